@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace Cli {
+
+// Small parser for "positional --flag --option value" argument lists.
+class ArgParser {
+ public:
+  explicit ArgParser(QStringList args) : args_(std::move(args)) {}
+
+  // Removes "--name" and reports whether it was there.
+  bool flag(const QString& name);
+  // Removes "--name VALUE" (or "--name=VALUE") and returns VALUE; error() when VALUE is missing.
+  std::optional<QString> option(const QString& name);
+  // What is left: positional arguments. Unknown "--" options left over are an error.
+  QStringList positional();
+
+  bool hasError() const { return !error_.isEmpty(); }
+  const QString& error() const { return error_; }
+
+ private:
+  QStringList args_;
+  QString error_;
+};
+
+}  // namespace Cli

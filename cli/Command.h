@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// A veltroctl command: its arguments after the command word, and the exit status it returns
+// (0 success, 1 refused or failed, 2 usage error).
+namespace Cli {
+
+enum Exit : int { Success = 0, Failed = 1, Usage = 2 };
+
+using CommandFunction = int (*)(const QStringList& args);
+
+struct Command {
+  const char* name;
+  const char* usage;
+  CommandFunction run;
+};
+
+// Command files register themselves with a static Registration.
+struct Registration {
+  Registration(const char* name, const char* usage, CommandFunction run);
+};
+
+const Command* findCommand(const QString& name);
+QList<Command> allCommands();
+
+QTextStream& out();
+QTextStream& err();
+
+// Prints "usage: veltroctl <usage>" to stderr and returns Exit::Usage.
+int usageError(const char* usage, const QString& problem = {});
+
+}  // namespace Cli

@@ -1,0 +1,114 @@
+#include "client/service/HttpSession.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include "platform/Cp936.h"
+
+namespace {
+
+int& busyDepth() {
+  static thread_local int depth = 0;
+  return depth;
+}
+
+// Tells the session whenever a reply sets cookies, so other cookie stores can follow.
+class SharedCookieJar : public QNetworkCookieJar {
+ public:
+  explicit SharedCookieJar(HttpSession* owner) : QNetworkCookieJar(owner), owner_(owner) {}
+
+  bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
+    const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+    if (changed) emit owner_->cookiesChanged(cookies, url);
+    return changed;
+  }
+
+ private:
+  HttpSession* owner_;
+};
+
+QByteArray charsetOf(const QByteArray& contentType) {
+  static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9_.:-]+)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(QString::fromLatin1(contentType));
+  return m.hasMatch() ? m.captured(1).toLower().toLatin1() : QByteArray();
+}
+
+}  // namespace
+
+QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
+  const QByteArray charset = charsetOf(contentType);
+  if (charset == "utf-8" || charset == "utf8") return QString::fromUtf8(body);
+  if (charset.startsWith("gb") || charset == "cp936" || charset == "x-gbk") return Cp936::decode(body);
+  if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii") return QString::fromLatin1(body);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(body);
+  if (!utf8.hasError()) return text;
+  return Cp936::decode(body);
+}
+
+QString HttpSession::Reply::text() const { return decodeHttpBody(body, contentType); }
+
+HttpSession& HttpSession::instance() {
+  static HttpSession* session = new HttpSession();  // lives as long as the process
+  return *session;
+}
+
+HttpSession::HttpSession() : manager_(new QNetworkAccessManager(this)) {
+  manager_->setCookieJar(new SharedCookieJar(this));
+}
+
+QNetworkCookieJar* HttpSession::cookieJar() const { return manager_->cookieJar(); }
+
+bool HttpSession::busy() { return busyDepth() > 0; }
+
+HttpSession::Reply HttpSession::get(const QUrl& url, const Headers& headers) {
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  return run(request, nullptr);
+}
+
+HttpSession::Reply HttpSession::post(const QUrl& url, const QByteArray& body, const Headers& headers) {
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  return run(request, &body);
+}
+
+HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* postBody) {
+  Reply result;
+  if (!request.url().isValid() || request.url().scheme().isEmpty()) return result;
+  request.setTransferTimeout(kIdleLimitMs);
+
+  ++busyDepth();
+  QNetworkReply* reply = postBody ? manager_->post(request, *postBody) : manager_->get(request);
+  QEventLoop loop;
+  QTimer connectLimit;
+  connectLimit.setSingleShot(true);
+  connect(&connectLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
+  connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
+  connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  connectLimit.start(kConnectLimitMs);
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  --busyDepth();
+
+  // An HTTP status counts only when the whole reply arrived; a reply cut short is a failure.
+  const QNetworkReply::NetworkError error = reply->error();
+  const bool httpLevel = error == QNetworkReply::NoError ||
+                         (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
+                         error >= QNetworkReply::InternalServerError;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (httpLevel && status.isValid()) {
+    result.completed = true;
+    result.status = status.toInt();
+    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    result.body = reply->readAll();
+  }
+  reply->deleteLater();
+  return result;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QNetworkRequest;
+
+// The process's one HTTP client: a single cookie store that every request and the web view
+// share, and blocking requests with time limits. While a request is outstanding the caller's
+// thread runs a nested loop that leaves user input queued; timer handlers check busy() so that
+// none of our own handlers runs in the middle of a request.
+class HttpSession : public QObject {
+  Q_OBJECT
+ public:
+  using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+  struct Reply {
+    bool completed = false;  // an HTTP reply arrived (any status)
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QString text() const;    // body decoded by its declared character set
+  };
+
+  static HttpSession& instance();
+
+  Reply get(const QUrl& url, const Headers& headers);
+  Reply post(const QUrl& url, const QByteArray& body, const Headers& headers);
+
+  QNetworkCookieJar* cookieJar() const;
+  QNetworkAccessManager* manager() const { return manager_; }
+  // True while a blocking request is outstanding on this thread.
+  static bool busy();
+
+  // Time limits, in milliseconds: to get the request onto the wire, and without any data after.
+  static constexpr int kConnectLimitMs = 15000;
+  static constexpr int kIdleLimitMs = 30000;
+
+ signals:
+  // A reply set or changed cookies; the web view mirrors them into its own store.
+  void cookiesChanged(const QList<QNetworkCookie>& cookies, const QUrl& url);
+
+ private:
+  HttpSession();
+  Reply run(QNetworkRequest request, const QByteArray* postBody);
+
+  QNetworkAccessManager* manager_ = nullptr;
+};
+
+// Decodes a body by the charset of its Content-Type: UTF-8, the GB family as code page 936;
+// without a charset, UTF-8 when it is valid UTF-8, else code page 936.
+QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType);

@@ -1,0 +1,136 @@
+#include "client/service/SubM.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "client/service/HttpSession.h"
+#include "client/state/Variable.h"
+#include "platform/Cp936.h"
+
+namespace {
+
+QString siteAddressForReferer() {
+  QString site = Variable::SiteRoot();
+  if (site.endsWith(QLatin1Char('/'))) site.chop(1);
+  return site;
+}
+
+// One "$number$" escape: decimal, or hexadecimal after "0x". Nothing for a text that is not a
+// number or a number beyond one UTF-16 unit; such an escape stays as it is.
+std::optional<QChar> escapedChar(const QString& digits) {
+  bool ok = false;
+  uint code = 0;
+  if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) code = digits.mid(2).toUInt(&ok, 16);
+  else code = digits.toUInt(&ok, 10);
+  if (!ok || code > 0xFFFF) return std::nullopt;
+  return QChar(char16_t(code));
+}
+
+// The leading decimal number of a text (a sign, digits, one point, an exponent); 0 without one.
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+  const auto m = re.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+QString withThousands(const QString& fixed) {
+  qsizetype point = fixed.indexOf(QLatin1Char('.'));
+  if (point < 0) point = fixed.size();
+  QString out = fixed;
+  for (qsizetype i = point - 3; i > 0; i -= 3) out.insert(i, QLatin1Char(','));
+  return out;
+}
+
+}  // namespace
+
+namespace SubM {
+
+QString getHttpText(const QString& url) {
+  const HttpSession::Headers headers = {
+      {"Cache-Control", "no-cache"},
+      {"Pragma", "no-cache"},
+      {"Referer", siteAddressForReferer().toUtf8()},
+  };
+  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(url), headers);
+  if (!reply.completed || reply.status != 200) return {};
+  return reply.text();
+}
+
+QString getMsgType(const QString& reply) {
+  static const QRegularExpression re(QStringLiteral("^([a-zA-Z0-9_]*) "), QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(reply);
+  if (!m.hasMatch()) return {};
+  const QString word = m.captured(0).trimmed();
+  return word.isEmpty() ? QString() : word.toUpper();
+}
+
+QString getMsgValue(const QString& reply, const QString& name) {
+  const QRegularExpression field(QStringLiteral(" ") + QRegularExpression::escape(name) +
+                                     QStringLiteral("=([a-zA-Z0-9$_]+)"),
+                                 QRegularExpression::CaseInsensitiveOption);
+  QString value;
+  for (auto it = field.globalMatch(reply); it.hasNext();) value = it.next().captured(1);
+  if (value.isEmpty()) return {};
+
+  static const QRegularExpression escape(QStringLiteral("\\$([0-9a-fA-Fx]+)\\$"), QRegularExpression::CaseInsensitiveOption);
+  QStringList escapes;
+  QStringList digits;
+  for (auto it = escape.globalMatch(value); it.hasNext();) {
+    const auto m = it.next();
+    escapes << m.captured(0);
+    digits << m.captured(1);
+  }
+  for (qsizetype i = 0; i < escapes.size(); ++i) {
+    if (const auto ch = escapedChar(digits[i])) value.replace(escapes[i], QString(*ch));
+  }
+  return value;
+}
+
+QString UrlEncode(const QString& value) {
+  const QString percentDone = QString(value).replace(QLatin1String("%"), QLatin1String("%25"));
+  QString out;
+  out.reserve(percentDone.size() * 2);
+  for (QChar c : percentDone) {
+    if (c.unicode() >= 0x80 && Cp936::isDoubleByte(c.unicode())) {
+      const QByteArray bytes = Cp936::encode(QStringView(&c, 1));
+      for (char b : bytes) out += QLatin1Char('%') + QString::number(quint8(b), 16).toUpper();
+    } else {
+      out += c;
+    }
+  }
+  static const std::pair<const char*, const char*> kReplacements[] = {
+      {"\n", "%0A"}, {"\r", "%0D"}, {"+", "%2B"}, {"#", "%23"}, {" ", "%20"},
+      {"/", "%2F"},  {"\\", "%5C"}, {"'", "%27"}, {"&", "%26"}, {"=", "%3D"},
+  };
+  for (const auto& [from, to] : kReplacements) out.replace(QLatin1String(from), QLatin1String(to));
+  return out;
+}
+
+QString LeftOfStr(const QString& text, const QString& sep) {
+  const qsizetype at = text.indexOf(sep);
+  return at < 0 ? QString() : text.left(at);
+}
+
+QString RightOfStr(const QString& text, const QString& sep) {
+  const qsizetype at = text.indexOf(sep);
+  return at < 0 ? QString() : text.mid(at + sep.size());
+}
+
+QString FormatSize(double value, qint16 digits) {
+  constexpr double kKB = 1024.0, kMB = kKB * 1024.0, kGB = kMB * 1024.0;
+  if (!(value >= kKB)) return QString::number(value, 'g', 15) + QLatin1Char('B');
+  double quotient = 0;
+  const char* unit = nullptr;
+  if (value <= kMB) { quotient = value / kKB; unit = "KB"; }
+  else if (value < kGB) { quotient = value / kMB; unit = "MB"; }
+  else { quotient = value / kGB; unit = "GB"; }
+  const int decimals = std::max<int>(digits, 0);
+  return withThousands(QString::number(quotient, 'f', decimals)) + QLatin1String(unit);
+}
+
+QString FormatSize(const QString& value, qint16 digits) { return FormatSize(leadingNumber(value), digits); }
+
+}  // namespace SubM

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "client/service/GetPathPart.h"
+
+// Requests to the service and the reply message format: a type keyword, then " name=value"
+// fields whose characters outside [A-Za-z0-9] travel as "$code$" escapes.
+namespace SubM {
+
+// One GET with the no-cache and Referer headers; the body on status 200, otherwise "".
+// Never raises, never logs; bounded by the session's time limits.
+QString getHttpText(const QString& url);
+
+// The reply's type keyword in upper case, or "".
+QString getMsgType(const QString& reply);
+
+// The decoded value of field name (last occurrence wins, name without regard to case), or "".
+QString getMsgValue(const QString& reply, const QString& name);
+
+// Percent-encodes "%", GBK double-byte characters (as two %HH) and the characters that would
+// change a query: LF CR + # space / \ ' & =.
+QString UrlEncode(const QString& value);
+
+// Text before / after the first sep (case-sensitive); "" when sep does not occur.
+QString LeftOfStr(const QString& text, const QString& sep);
+QString RightOfStr(const QString& text, const QString& sep);
+
+// A byte count as text with B, KB, MB or GB; digits decimals above 1 KB, "," grouping.
+QString FormatSize(double value, qint16 digits);
+QString FormatSize(const QString& value, qint16 digits);
+
+}  // namespace SubM

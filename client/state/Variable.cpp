@@ -1,0 +1,106 @@
+#include "client/state/Variable.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTime>
+
+#include "platform/Cp936.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const QString kDefaultSiteRoot = QStringLiteral("http://www.veltro.example/");
+const QString kDefaultSearchRoot = QStringLiteral("http://search.veltro.example/");
+
+QString g_siteRootSetting;
+QString g_searchRootSetting;
+QSet<QString> g_secrets;
+Variable::SoundPlayer g_soundPlayer = nullptr;
+
+// The main thread is the one that first touches this module (start-up, before any thread).
+const long kMainThreadId = syscall(SYS_gettid);
+
+QString withSlash(QString address) {
+  if (!address.isEmpty() && !address.endsWith(QLatin1Char('/'))) address += QLatin1Char('/');
+  return address;
+}
+
+QString chooseAddress(const char* variable, const QString& setting, const QString& fallback) {
+  const QString fromEnvironment = qEnvironmentVariable(variable).trimmed();
+  if (!fromEnvironment.isEmpty()) return withSlash(fromEnvironment);
+  if (!setting.trimmed().isEmpty()) return withSlash(setting.trimmed());
+  return fallback;
+}
+
+QString masked(QString text) {
+  for (const QString& secret : std::as_const(g_secrets)) text.replace(secret, QLatin1String("******"));
+  return text;
+}
+
+// Year-month-day without leading zeros, as the log names its files.
+QString logFileName(const QDate& day) {
+  return QStringLiteral("%1-%2-%3.log").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+}  // namespace
+
+namespace Variable {
+
+UserInfo CurUser;
+qint32 uCount = 0;
+qint16 pMode = 0;
+const QString AppVersion = QStringLiteral("2.0.107");
+QStringList BlockKeys;
+
+QString SiteRoot() { return chooseAddress("VELTRO_SITE_ROOT", g_siteRootSetting, kDefaultSiteRoot); }
+QString ClientBase() { return SiteRoot() + QStringLiteral("veltro/client/"); }
+QString SearchRoot() { return chooseAddress("VELTRO_SEARCH_ROOT", g_searchRootSetting, kDefaultSearchRoot); }
+
+void setServiceAddresses(const QString& siteRoot, const QString& searchRoot) {
+  g_siteRootSetting = siteRoot;
+  g_searchRootSetting = searchRoot;
+}
+
+void registerSecret(const QString& secret) {
+  if (secret.size() >= 4) g_secrets.insert(secret);
+}
+
+void WriteLog(const QString& message) {
+  const QString folder = Paths::programPath(QStringLiteral("Log"));
+  QDir().mkpath(folder);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString entry = now.time().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" -> ") + masked(message) +
+                        QStringLiteral("\r\n\t实例句柄：\t") + QString::number(::getpid()) +
+                        QStringLiteral("\r\n\t主线程ID：\t") + QString::number(kMainThreadId) +
+                        QStringLiteral("\r\n\t版本：\t\t") + AppVersion +
+                        QStringLiteral("\r\n___强力分割线________________________________________\r\n");
+  const QByteArray bytes = Cp936::encode(entry);
+  // One append-mode write: entries from two processes never interleave.
+  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + logFileName(now.date()));
+  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n <= 0) break;
+    written += n;
+  }
+  ::close(fd);
+}
+
+void PlaySoundFile(const QString& path) {
+  if (!g_soundPlayer || !QFileInfo(path).isFile()) return;
+  g_soundPlayer(path);
+}
+
+void setSoundPlayer(SoundPlayer player) { g_soundPlayer = player; }
+
+void ResetUserInfo(UserInfo& record) { record = UserInfo{}; }
+
+}  // namespace Variable

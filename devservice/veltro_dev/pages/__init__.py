@@ -1,0 +1,1 @@
+"""Page modules: each defines register(app) and adds its routes with app.route()."""

@@ -1,0 +1,62 @@
+"""Control pages under /_dev/: configurable pages, request echo, faults, a page that hangs."""
+import base64
+import json
+import time
+
+from veltro_dev.app import MAX_DELAY, Response
+
+
+def register(app):
+    pages = app.state.setdefault("dev_pages", {})
+
+    def configured(req):
+        page = pages.get(req.path.lower())
+        if page is None:
+            return Response("not found", 404, "text/plain")
+        time.sleep(min(float(page.get("delay", 0)), MAX_DELAY))
+        body = base64.b64decode(page["body_b64"]) if "body_b64" in page else page.get("body", "")
+        return Response(body, int(page.get("status", 200)),
+                        page.get("content_type", "text/html; charset=gb2312"),
+                        page.get("headers"), page.get("cookies"))
+
+    def set_page(req):
+        """{"path": "/x", "status": 200, "body": "..." | "body_b64": "...", "content_type": "...",
+        "headers": {...}, "cookies": {...}, "delay": seconds}"""
+        spec = json.loads(req.body or b"{}")
+        path = spec["path"]
+        with app.lock:
+            pages[path.lower()] = spec
+            app.route(path, configured, methods=("GET", "POST"))
+        return Response.json({"ok": True})
+
+    def set_fault(req):
+        """{"path": "/x" or "*", "mode": "fail"|"refuse"|"delay", "status": 500, "delay": s, "count": n};
+        mode "clear" removes the fault."""
+        spec = json.loads(req.body or b"{}")
+        key = spec["path"].lower()
+        with app.lock:
+            if spec.get("mode") == "clear":
+                app.faults.pop(key, None)
+            else:
+                app.faults[key] = spec
+        return Response.json({"ok": True})
+
+    def echo(req):
+        return Response.json({
+            "method": req.method,
+            "path": req.path,
+            "query": req.raw_query,
+            "headers": {k: v for k, v in req.headers.items()},
+            "cookies": req.cookies,
+            "body": req.body.decode("latin-1"),
+        })
+
+    def hang(req):
+        """Accepts the request and never answers; the connection closes after ?seconds=N."""
+        time.sleep(min(float(req.arg("seconds", "60") or 60), MAX_DELAY))
+        return None
+
+    app.route("/_dev/page", set_page, methods=("POST",))
+    app.route("/_dev/fault", set_fault, methods=("POST",))
+    app.route("/_dev/echo", echo, methods=("GET", "POST"))
+    app.route("/_dev/hang", hang, methods=("GET", "POST"))
