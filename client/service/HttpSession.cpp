@@ -68,6 +68,11 @@ QNetworkCookieJar* HttpSession::cookieJar() const { return manager_->cookieJar()
 
 bool HttpSession::busy() { return busyDepth() > 0; }
 
+void HttpSession::setTimeLimits(int connectMs, int idleMs) {
+  connectLimitMs_ = connectMs;
+  idleLimitMs_ = idleMs;
+}
+
 HttpSession::Reply HttpSession::get(const QUrl& url, const Headers& headers) {
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
@@ -83,7 +88,7 @@ HttpSession::Reply HttpSession::post(const QUrl& url, const QByteArray& body, co
 HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* postBody) {
   Reply result;
   if (!request.url().isValid() || request.url().scheme().isEmpty()) return result;
-  request.setTransferTimeout(kIdleLimitMs);
+  request.setTransferTimeout(idleLimitMs_);
 
   ++busyDepth();
   QNetworkReply* reply = postBody ? manager_->post(request, *postBody) : manager_->get(request);
@@ -93,7 +98,7 @@ HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* p
   connect(&connectLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
   connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  connectLimit.start(kConnectLimitMs);
+  connectLimit.start(connectLimitMs_);
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   --busyDepth();
 

@@ -39,9 +39,11 @@ class HttpSession : public QObject {
   // True while a blocking request is outstanding on this thread.
   static bool busy();
 
-  // Time limits, in milliseconds: to get the request onto the wire, and without any data after.
+  // Time limits, in milliseconds: to get the request onto the wire (connect 15 s), and without
+  // any data after that (30 s). Tests shorten them.
   static constexpr int kConnectLimitMs = 15000;
   static constexpr int kIdleLimitMs = 30000;
+  void setTimeLimits(int connectMs, int idleMs);
 
  signals:
   // A reply set or changed cookies; the web view mirrors them into its own store.
@@ -52,6 +54,8 @@ class HttpSession : public QObject {
   Reply run(QNetworkRequest request, const QByteArray* postBody);
 
   QNetworkAccessManager* manager_ = nullptr;
+  int connectLimitMs_ = kConnectLimitMs;
+  int idleLimitMs_ = kIdleLimitMs;
 };
 
 // Decodes a body by the charset of its Content-Type: UTF-8, the GB family as code page 936;

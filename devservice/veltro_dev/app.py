@@ -145,6 +145,18 @@ class App:
                         except OSError:
                             pass
                         return
+                    if mode == "truncate":  # promise a body, send half of it, hang up
+                        self.send_response(200)
+                        self.send_header("Content-Length", "1000")
+                        self.end_headers()
+                        self.wfile.write(b"VELTROWEBMESSAGE return=OK" + b" " * 100)
+                        self.wfile.flush()
+                        self.close_connection = True
+                        try:
+                            self.connection.shutdown(socket.SHUT_RDWR)
+                        except OSError:
+                            pass
+                        return
                     if mode == "fail":
                         return self.send(Response("fault", int(fault.get("status", 500)), "text/plain"))
                 try:

@@ -17,9 +17,10 @@ QByteArray control(const QString& page, const QByteArray& json);
 
 }  // namespace DevService
 
-// Skips the current test when the dev service is not running.
-#define REQUIRE_DEVSERVICE()                                   \
-  do {                                                         \
-    QString why_;                                              \
-    if (!DevService::available(&why_)) GTEST_SKIP() << why_.toStdString(); \
+// Fails the current test at once when the dev service is not running: a test that needs it
+// never passes quietly without it.
+#define REQUIRE_DEVSERVICE()                                                 \
+  do {                                                                       \
+    QString why_;                                                            \
+    if (!DevService::available(&why_)) GTEST_FAIL() << why_.toStdString();   \
   } while (0)

@@ -30,7 +30,8 @@ def register(app):
         return Response.json({"ok": True})
 
     def set_fault(req):
-        """{"path": "/x" or "*", "mode": "fail"|"refuse"|"delay", "status": 500, "delay": s, "count": n};
+        """{"path": "/x" or "*", "mode": "fail"|"refuse"|"truncate"|"delay", "status": 500, "delay": s,
+        "count": n};
         mode "clear" removes the fault."""
         spec = json.loads(req.body or b"{}")
         key = spec["path"].lower()
