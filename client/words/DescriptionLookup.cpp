@@ -1,0 +1,102 @@
+#include "client/words/DescriptionLookup.h"
+
+#include <limits>
+#include <memory>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QUrl>
+
+#include "client/service/HttpSession.h"
+#include "client/service/SubM.h"
+#include "client/state/Variable.h"
+
+namespace {
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+QString contentOf(const xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  if (!content) return {};
+  const QString text = QString::fromUtf8(reinterpret_cast<const char*>(content));
+  xmlFree(content);
+  return text;
+}
+
+bool isBlank(const QString& text) {
+  for (QChar c : text) {
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return false;
+  }
+  return true;
+}
+
+QString previewOf(const QString& text) {
+  QString preview = text.left(DescriptionLookup::kPreviewLength);
+  // Never end the preview in half of a surrogate pair.
+  if (preview.size() < text.size() && !preview.isEmpty() && preview.back().isHighSurrogate()) preview.chop(1);
+  return preview;
+}
+
+}  // namespace
+
+namespace DescriptionLookup {
+
+QString typeWord(int lType) {
+  switch (lType) {
+    case 1: return QStringLiteral("music");
+    case 2: return QStringLiteral("moie");
+    case 3: return QStringLiteral("soft");
+    default: return {};
+  }
+}
+
+QString requestUrl(const QString& key, int lType) {
+  return Variable::ClientBase() + QStringLiteral("FileLookUp.asp?name=") + SubM::UrlEncode(key) +
+         QStringLiteral("&FType=") + typeWord(lType);
+}
+
+QList<Entry> fetch(const QString& key, int lType) {
+  QString site = Variable::SiteRoot();
+  if (site.endsWith(QLatin1Char('/'))) site.chop(1);
+  const HttpSession::Headers headers = {
+      {"Cache-Control", "no-cache"},
+      {"Pragma", "no-cache"},
+      {"Referer", site.toUtf8()},
+  };
+  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(requestUrl(key, lType)), headers);
+  if (!reply.completed || reply.status != 200) return {};
+  return read(reply.body);
+}
+
+QList<Entry> read(const QByteArray& xml) {
+  if (xml.isEmpty() || xml.size() > std::numeric_limits<int>::max()) return {};
+  // No network, no external entities; quiet about errors (a bad reply simply gives nothing).
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), "FileLookUp.xml", nullptr, options));
+  if (!doc) return {};
+  const xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (!root) return {};
+  QList<Entry> entries;
+  for (const xmlNode* child = root->children; child && entries.size() < kMaxEntries; child = child->next) {
+    if (child->type != XML_ELEMENT_NODE && child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE &&
+        child->type != XML_ENTITY_REF_NODE) {
+      continue;
+    }
+    const QString text = contentOf(child);
+    if (child->type != XML_ELEMENT_NODE && isBlank(text)) continue;
+    entries.append(Entry{previewOf(text), text});
+  }
+  return entries;
+}
+
+QString shownText(const QString& text) {
+  QString shown = text;
+  shown.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  shown.replace(QLatin1String("<BR>"), QLatin1String(""), Qt::CaseSensitive);
+  return shown;
+}
+
+}  // namespace DescriptionLookup

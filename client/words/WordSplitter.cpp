@@ -1,0 +1,123 @@
+#include "client/words/WordSplitter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QRegularExpression>
+
+#include "client/words/TitleDictionary.h"
+#include "client/words/TitlePunctuation.h"
+
+namespace {
+
+// Expands the $ forms of a replacement text for one match.
+QString expandReplacement(const QString& pattern, const QRegularExpressionMatch& m, const QString& subject) {
+  QString out;
+  out.reserve(pattern.size());
+  const int groups = m.lastCapturedIndex();
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    if (c != QLatin1Char('$') || i + 1 == pattern.size()) {
+      out += c;
+      continue;
+    }
+    const QChar next = pattern[i + 1];
+    if (next == QLatin1Char('$')) {
+      out += QLatin1Char('$');
+      ++i;
+    } else if (next == QLatin1Char('&')) {
+      out += m.captured(0);
+      ++i;
+    } else if (next == QLatin1Char('`')) {
+      out += subject.left(m.capturedStart(0));
+      ++i;
+    } else if (next == QLatin1Char('\'')) {
+      out += subject.mid(m.capturedEnd(0));
+      ++i;
+    } else if (next.isDigit() && next != QLatin1Char('0')) {
+      // Two digits when that group exists, else one.
+      int number = next.digitValue();
+      qsizetype used = 1;
+      if (i + 2 < pattern.size() && pattern[i + 2].isDigit()) {
+        const int two = number * 10 + pattern[i + 2].digitValue();
+        if (two <= groups) {
+          number = two;
+          used = 2;
+        }
+      }
+      if (number <= groups) {
+        out += m.captured(number);
+        i += used;
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+WordSplitter::WordSplitter() : separator_(QStringLiteral("|")) {}
+
+QString WordSplitter::Run(const QString& inString, int sType) const {
+  const TitleDictionary* dictionary = TitleDictionary::forType(sType);
+  if (!dictionary) return {};
+  return split(inString, *dictionary);
+}
+
+QString WordSplitter::split(const QString& inString, const TitleDictionary& dictionary) const {
+  QString marked = inString;
+  for (QChar& c : marked) {
+    if (TitlePunctuation::contains(c.unicode())) c = separator_.front();
+  }
+  QString joined;
+  for (QStringView piece : QStringView(marked).split(separator_)) joined += segmentPiece(piece, dictionary);
+  QString result = RegReplace(joined, QStringLiteral("\\|+"), separator_);
+  if (result.isNull()) result = QLatin1String("");
+  return result;
+}
+
+// Backward maximum matching: from the end, the longest title of 2 to 16 characters that ends
+// there; characters that end no title are dropped one by one from the right.
+QString WordSplitter::segmentPiece(QStringView piece, const TitleDictionary& dictionary) const {
+  std::vector<QStringView> found;  // right to left
+  qsizetype end = piece.size();
+  while (end >= kShortestTitle) {
+    bool matched = false;
+    for (qsizetype start = std::max<qsizetype>(0, end - kLongestTitle); start <= end - kShortestTitle; ++start) {
+      const QStringView tail = piece.sliced(start, end - start);
+      if (dictionary.contains(tail)) {
+        found.push_back(tail);
+        end = start;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) --end;
+  }
+  QString out;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    out += separator_;
+    out += *it;
+  }
+  return out;
+}
+
+QString WordSplitter::RegReplace(const QString& inString, const QString& RegExpression, const QString& ReplacedExpression) {
+  const QRegularExpression re(RegExpression,
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  if (!re.isValid()) return {};
+  QString out;
+  qsizetype copied = 0;
+  for (auto it = re.globalMatch(inString); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += QStringView(inString).sliced(copied, m.capturedStart(0) - copied);
+    out += expandReplacement(ReplacedExpression, m, inString);
+    copied = m.capturedEnd(0);
+  }
+  out += QStringView(inString).sliced(copied);
+  return out;
+}
