@@ -1,0 +1,123 @@
+#include "client/service/SideRequests.h"
+
+#include <cmath>
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "client/service/HttpSession.h"
+#include "client/service/SubM.h"
+#include "client/state/Frontend.h"
+#include "client/state/Variable.h"
+
+namespace {
+
+// The leading decimal number of a body, as a count: spaces, a sign, digits, a fraction.
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
+  const auto m = re.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+QString counterNotice(const QString& page, const QString& ending) {
+  const QString body = SubM::getHttpText(Variable::ClientBase() + page);
+  if (leadingNumber(body) == 0) return {};
+  return QStringLiteral("您有") + body + ending;
+}
+
+// The reply's status text; ours carries no reason phrase, so the standard one stands in.
+QString statusText(int status) {
+  switch (status) {
+    case 301: return QStringLiteral("Moved Permanently");
+    case 302: return QStringLiteral("Found");
+    case 400: return QStringLiteral("Bad Request");
+    case 401: return QStringLiteral("Unauthorized");
+    case 403: return QStringLiteral("Forbidden");
+    case 404: return QStringLiteral("Not Found");
+    case 405: return QStringLiteral("Method Not Allowed");
+    case 500: return QStringLiteral("Internal Server Error");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    default: return QStringLiteral("HTTP %1").arg(status);
+  }
+}
+
+void errorBox(const QString& text) { frontend().messageBox(text, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok); }
+
+}  // namespace
+
+namespace SubM {
+
+void getBlockKeys() {
+  for (int attempt = 0; attempt < kBlockKeyTries; ++attempt) {
+    const QString body = getHttpText(Variable::ClientBase() + QStringLiteral("blockkey.asp"));
+    if (body.isEmpty()) continue;
+    Variable::BlockKeys = body.split(QLatin1Char('|'));
+    return;
+  }
+}
+
+QString CheckBhCount() { return counterNotice(QStringLiteral("bh.asp"), QStringLiteral("个文件审核未通过。")); }
+
+QString CheckMsgCount() { return counterNotice(QStringLiteral("msg.asp"), QStringLiteral("未读消息。")); }
+
+}  // namespace SubM
+
+QString usegood::address() const {
+  return Variable::ClientBase() + QStringLiteral("goodusebox.asp?mid=") + QString::number(GoodID);
+}
+
+void usegood::operator()() {
+  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(address()), {});
+  if (!reply.completed) {
+    // No status at all: the connection failed.
+    errorBox(QStringLiteral("请求失败：网络错误，请检查网络连接。"));
+    return;
+  }
+  QString head = QStringLiteral("Fail");
+  QString rest = statusText(reply.status);
+  if (reply.status == 200) {
+    const QString body = reply.text();
+    head = SubM::LeftOfStr(body, QStringLiteral(":"));
+    rest = SubM::RightOfStr(body, QStringLiteral(":"));
+  }
+  if (head != QLatin1String("Success")) {
+    errorBox(QStringLiteral("请求失败：") + rest);
+    return;
+  }
+  const QString kind = SubM::LeftOfStr(rest, QStringLiteral("->"));
+  const QString argument = SubM::RightOfStr(rest, QStringLiteral("->"));
+  if (kind == QLatin1String("Redirect")) {
+    // Only web addresses: the service must not make the browser open local files or programs.
+    const QUrl target(argument);
+    const QString scheme = target.scheme().toLower();
+    if (target.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+      frontend().openAddress(target);
+    } else {
+      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：") + argument.left(200));
+    }
+    return;
+  }
+  if (kind == QLatin1String("Message")) {
+    frontend().notice(argument);
+    return;
+  }
+  if (kind != QLatin1String("OK")) {
+    errorBox(QStringLiteral("    哎呀，哪里又出错了，真烦。    "));
+    return;
+  }
+  // The count drops at once, before the page is loaded again. A page without the element, or
+  // one whose count is not a number, is left as it is.
+  const QString id = QStringLiteral("amount") + QString::number(GoodID);
+  const auto content = doc ? doc->elementContent(id) : std::nullopt;
+  bool isNumber = false;
+  const double count = content ? content->trimmed().toDouble(&isNumber) : 0;
+  if (isNumber && std::isfinite(count)) {
+    doc->setElementContent(id, QString::number(count - 1, 'g', 15));
+  } else {
+    Variable::WriteLog(QStringLiteral("{usegood.usegood()} 页面没有可用的数量：") + id);
+  }
+  frontend().messageBox(QStringLiteral("请求成功，可能需要等到下次更新信息时才能看到效果。\r\n"), kProgramTitle,
+                        MsgIcon::Information, MsgButtons::Ok);
+}

@@ -1,0 +1,6 @@
+#include "client/session/FtpAccount.h"
+
+FtpAccount& uploadAccount() {
+  static FtpAccount account;
+  return account;
+}

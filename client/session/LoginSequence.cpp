@@ -1,0 +1,151 @@
+#include "client/session/LoginSequence.h"
+
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include "client/digest/Md5Encrypt.h"
+#include "client/service/SessionRequests.h"
+#include "client/service/SideRequests.h"
+#include "client/service/SubM.h"
+#include "client/session/UploadSettings.h"
+#include "client/state/Credentials.h"
+#include "client/state/Frontend.h"
+#include "client/state/HeadPicture.h"
+#include "client/state/IniRW.h"
+#include "client/state/Variable.h"
+#include "platform/EventWait.h"
+#include "platform/Paths.h"
+
+namespace {
+
+bool g_running = false;
+
+// Input that arrives between the steps may click the button again; one login at a time.
+class RunningGuard {
+ public:
+  RunningGuard() : owner_(!g_running) { g_running = true; }
+  ~RunningGuard() {
+    if (owner_) g_running = false;
+  }
+  bool owner() const { return owner_; }
+
+ private:
+  bool owner_;
+};
+
+void banner(const char* text) { frontend().statusBanner(QString::fromUtf8(text)); }
+
+void errorBox(const QString& text) { frontend().messageBox(text, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok); }
+
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
+  const auto m = re.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+}  // namespace
+
+const QString LoginSequence::kGiveUpText = QStringLiteral("读取用户信息失败，请稍后重新登录。");
+
+LoginSequence::LoginSequence(LoginSteps* steps) : steps_(steps ? steps : &noSteps_) {}
+
+void LoginSequence::setLevelWait(int tries, int intervalMs) {
+  levelTries_ = std::max(tries, 1);
+  levelIntervalMs_ = std::max(intervalMs, 0);
+}
+
+QString LoginSequence::updaterProgram() { return Paths::programPath(QStringLiteral("update.bin")); }
+
+QString LoginSequence::updaterAddress() { return Variable::ClientBase() + QStringLiteral("update/veltro.exe"); }
+
+void LoginSequence::waitMs(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) EventWait::step();
+}
+
+bool LoginSequence::waitForAccount() {
+  for (int attempt = 1; Variable::CurUser.Level == 0; ++attempt) {
+    if (attempt > levelTries_) {
+      errorBox(kGiveUpText);
+      Variable::WriteLog(QStringLiteral("{LoginSequence.run()} 等级一直为 0，放弃读取用户信息。"));
+      return false;
+    }
+    if (attempt > 1) waitMs(levelIntervalMs_);
+    // A refusal has shown the service's text; asking again would only show it again.
+    if (SubM::RefreshUserInfo() == SubM::RefreshOutcome::Refused) return false;
+  }
+  return true;
+}
+
+LoginResult LoginSequence::run(const Input& input) {
+  using namespace Variable;
+  const RunningGuard guard;
+  if (!guard.owner()) return {LoginOutcome::AlreadyRunning, {}};
+
+  ResetUserInfo(CurUser);
+  banner("正在登录，请稍候....");
+  const QString reply = SubM::LoginRequest(input.userName, input.passwordBox);
+  if (SubM::getMsgType(reply) != QLatin1String("VELTROWEBMESSAGE")) {
+    errorBox(QStringLiteral("网络错误，请检查网络连接。"));
+    return {LoginOutcome::NetworkError, {}};
+  }
+  const QString answer = SubM::getMsgValue(reply, QStringLiteral("return"));
+  if (answer != QLatin1String("OK")) {
+    errorBox(QStringLiteral("验证失败：") + answer);
+    return {LoginOutcome::Refused, answer};
+  }
+  banner("登录OK.");
+
+  CurUser.LoginName = input.userName;
+  CurUser.PassMD5 = SubM::LoginPasswordValue(input.passwordBox);
+  registerSecret(CurUser.PassMD5);
+  steps_->loginAccepted();
+  pMode = 1;
+  CurUser.xExp = leadingNumber(SubM::getMsgValue(reply, QStringLiteral("xExp")));
+
+  const QString notice = SubM::getMsgValue(reply, QStringLiteral("Public_Notice"));
+  if (!notice.isEmpty()) frontend().notice(notice);
+
+  IniRW& ini = IniRW::shared();
+  ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
+  const QString flag = input.rememberPass ? QStringLiteral("True") : QStringLiteral("False");
+  ini.SetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), flag);
+  ini.SetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), flag);
+  if (input.rememberPass && !Credentials::write(CurUser.LoginName, CurUser.PassMD5)) {
+    WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"));
+  }
+
+  banner("读取设置，请稍候....");
+  SubM::getBlockKeys();
+  if (!UploadSettings::LoadUploadSettings()) {
+    frontend().notice(QStringLiteral("读取上传设置失败..."));
+    SubM::Logout();
+    return {LoginOutcome::UploadSettingsFailed, {}};
+  }
+
+  banner("正在读取用户信息，请稍候....");
+  if (!waitForAccount()) {
+    SubM::Logout();
+    ResetUserInfo(CurUser);
+    return {LoginOutcome::AccountUnavailable, {}};
+  }
+
+  steps_->loggedIn();
+
+  banner("正在下载头像，请稍候....");
+  steps_->headPicture(DownloadHeadPic());
+
+  banner("正在检查更新，请稍候....");
+  const SubM::VersionCheck version = SubM::getVersionOK();
+  if (!version.current) {
+    frontend().notice(QStringLiteral("发现新的版本 ") + version.version);
+    return {LoginOutcome::Outdated, version.version};
+  }
+
+  steps_->reloadWebPage();
+  banner("OK");
+  return {LoginOutcome::LoggedIn, {}};
+}

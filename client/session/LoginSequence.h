@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+// The window's own parts of the login; veltroctl leaves them empty, the main window binds them.
+class LoginSteps {
+ public:
+  virtual ~LoginSteps() = default;
+  // The service accepted the login: empty the password box, mark the account panel for a
+  // refresh at the next tick.
+  virtual void loginAccepted() {}
+  // The account record is filled: start the timer, show the account panel and menus, reload
+  // the task list.
+  virtual void loggedIn() {}
+  // The head picture's local file (may be missing or "", which keeps the old picture).
+  virtual void headPicture(const QString& path) { (void)path; }
+  // Reload the page in the web panel for the logged-in user.
+  virtual void reloadWebPage() {}
+};
+
+enum class LoginOutcome {
+  LoggedIn,
+  AlreadyRunning,        // another login sequence is running; nothing was done
+  NetworkError,          // "网络错误，请检查网络连接。" was shown
+  Refused,               // "验证失败：" + text was shown
+  UploadSettingsFailed,  // "读取上传设置失败..." was shown and the session logged out
+  AccountUnavailable,    // no account data after the bounded wait (or the service refused it);
+                         // the session logged out
+  Outdated,              // "发现新的版本 " + version was shown; the caller starts the updater
+};
+
+struct LoginResult {
+  LoginOutcome outcome = LoginOutcome::NetworkError;
+  QString text;  // the refusal text, or the version the service reported
+};
+
+// The login sequence both front ends run: every status text through the front end's banner,
+// the login request, the session globals, the settings and credentials writes, the blocked
+// keywords, the FTP account, the account record, the head picture and the version check.
+class LoginSequence {
+ public:
+  struct Input {
+    QString userName;     // the user name box
+    QString passwordBox;  // a typed password (pMode 0) or the remembered digest (pMode 1)
+    bool rememberPass = false;
+  };
+
+  // Account data arrive with the first refresh as a rule; while the level stays 0 the refresh is
+  // repeated, at most this often, this far apart.
+  static constexpr int kLevelTries = 10;
+  static constexpr int kLevelIntervalMs = 1000;
+  static const QString kGiveUpText;
+
+  explicit LoginSequence(LoginSteps* steps = nullptr);
+
+  LoginResult run(const Input& input);
+
+  void setLevelWait(int tries, int intervalMs);
+
+  // What the client starts when the service reports another version: "update.bin" in the
+  // program folder with this one argument.
+  static QString updaterProgram();
+  static QString updaterAddress();
+
+ private:
+  bool waitForAccount();
+  void waitMs(int ms);
+
+  LoginSteps* steps_;
+  LoginSteps noSteps_;
+  int levelTries_ = kLevelTries;
+  int levelIntervalMs_ = kLevelIntervalMs;
+};

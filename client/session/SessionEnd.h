@@ -1,0 +1,13 @@
+#pragma once
+
+// The service steps of ending a session, shared by the window client and veltroctl.
+namespace SessionEnd {
+
+// Logout: KeepAlive, Logout, then the session record is cleared. The user name box, pMode,
+// uCount and the blocked keywords stay.
+void logout();
+
+// Closing the client: KeepAlive and Logout only while logged in; the record is cleared either way.
+void closing(bool isLogin);
+
+}  // namespace SessionEnd
