@@ -1,0 +1,59 @@
+#include "client/digest/DigestServerInstall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+
+#include "platform/Paths.h"
+
+namespace DigestServerInstall {
+
+namespace {
+
+constexpr int kRegistrationLimitMs = 30000;
+
+// Written beside the old copy and renamed over it: a process that has the old library loaded
+// keeps its mapping intact instead of seeing its code change under it.
+bool copyLibrary(const QString& from, const QString& to) {
+  QFile source(from);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = source.readAll();
+  if (source.error() != QFileDevice::NoError) return false;
+  if (!QDir().mkpath(QFileInfo(to).absolutePath())) return false;
+  QSaveFile target(to);
+  if (!target.open(QIODevice::WriteOnly)) return false;
+  if (target.write(bytes) != bytes.size()) {
+    target.cancelWriting();
+    return false;
+  }
+  target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther);
+  return target.commit();
+}
+
+}  // namespace
+
+QString installedPath() { return Paths::system32() + QStringLiteral("/Digestor.dll"); }
+
+bool install(Wait wait) {
+  const QString target = installedPath();
+  const bool copied = copyLibrary(Paths::programPath(QStringLiteral("Digestor.dll")), target);
+  if (!QFileInfo::exists(target)) return false;
+  // Started directly, never through a shell: the path is one argument whatever it holds.
+  const QString regsvr32 = Paths::programPath(QStringLiteral("regsvr32"));
+  const QStringList arguments{QStringLiteral("/s"), target};
+  if (wait == Wait::No) return QProcess::startDetached(regsvr32, arguments) && copied;
+  QProcess process;
+  process.start(regsvr32, arguments);
+  if (!process.waitForFinished(kRegistrationLimitMs)) {
+    process.kill();
+    process.waitForFinished();
+    return false;
+  }
+  return copied && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+}  // namespace DigestServerInstall

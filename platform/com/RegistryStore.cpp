@@ -1,0 +1,111 @@
+#include "platform/com/RegistryStore.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/com/WindowsFolder.h"
+
+namespace Com {
+
+namespace {
+
+// Closes a descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+// nullopt on a read error; an empty string for a missing file.
+std::optional<std::string> readWhole(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return content;
+    content.append(buffer, std::size_t(n));
+  }
+}
+
+std::string folderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// The new content reaches the disk before it replaces the old file, and the rename itself is
+// made durable by syncing the folder.
+bool replaceAtomically(const std::string& path, const std::string& content) {
+  std::string temp = path + ".XXXXXX";
+  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0 && fd.close();
+  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+  return true;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath)) {}
+
+RegistryStore RegistryStore::standard() { return RegistryStore(classesFilePath()); }
+
+std::optional<RegistryFile> RegistryStore::read() const {
+  const std::optional<std::string> content = readWhole(path_);
+  if (!content) return std::nullopt;
+  return RegistryFile::parse(*content);
+}
+
+bool RegistryStore::update(const std::function<bool(RegistryFile&)>& change) const {
+  std::error_code error;
+  std::filesystem::create_directories(folderOf(path_), error);
+  Descriptor lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (lock.get() < 0) return false;
+  while (::flock(lock.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  // The lock goes with the descriptor, after the new file is in place.
+  std::optional<RegistryFile> file = read();
+  if (!file) return false;
+  if (!change(*file)) return true;
+  return replaceAtomically(path_, file->serialize());
+}
+
+}  // namespace Com
