@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   QStringList titles;
   QSet<QString> seen;
   int lineNumber = 0;
+  int tooLong = 0;  // common for English titles; one summary line is enough
   for (const QString& raw : text.split(QLatin1Char('\n'))) {
     ++lineNumber;
     const QString title = raw.trimmed();
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     for (QChar c : title) separator = separator || TitlePunctuation::contains(c.unicode());
     if (separator) { warn(args[1], lineNumber, title, "holds a separator"); continue; }
     if (title.size() > kLongest) {
-      warn(args[1], lineNumber, title, "longer than 16 characters");
+      ++tooLong;
       continue;
     }
     if (Cp936::decode(Cp936::encode(title)) != title) {
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     if (seen.contains(title)) continue;
     seen.insert(title);
     titles.append(title);
+  }
+
+  if (tooLong > 0) {
+    std::fprintf(stderr, "%s: %d titles longer than 16 characters left out\n", qPrintable(args[1]), tooLong);
   }
 
   QSaveFile out(args[2]);
