@@ -1,0 +1,50 @@
+#include "cli/AccountPanel.h"
+
+#include <QRegularExpression>
+
+#include "client/service/SubM.h"
+#include "client/state/Variable.h"
+
+namespace Cli {
+
+namespace {
+
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+  const auto m = re.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+}  // namespace
+
+QString levelTitle(qint16 level) {
+  if (level < 10) return QStringLiteral(" 级 子爵");
+  if (level < 20) return QStringLiteral(" 级 伯爵");
+  if (level < 30) return QStringLiteral(" 级 侯爵");
+  if (level < 40) return QStringLiteral(" 级 公爵");
+  if (level < 50) return QStringLiteral(" 级 亲王");
+  if (level < 60) return {};
+  if (level < 80) return QStringLiteral(" 级 国王");
+  return QStringLiteral(" 级 皇帝");
+}
+
+QStringList accountLines() {
+  const Variable::UserInfo& u = Variable::CurUser;
+  const double space = leadingNumber(u.SpaceSize);
+  const double used = leadingNumber(u.FileSize);
+  return {
+      QStringLiteral("用户：") + u.LoginName,
+      QStringLiteral("昵称：") + u.PetName,
+      QStringLiteral("等级：") + QString::number(u.Level) + levelTitle(u.Level),
+      QStringLiteral("金币：") + QString::number(u.Gold),
+      QStringLiteral("钻石：") + QString::number(u.Diamond, 'g', 15),
+      QStringLiteral("空间：") + SubM::FormatSize(u.SpaceSize, 2),
+      QStringLiteral("已用：") + SubM::FormatSize(u.FileSize, 2),
+      QStringLiteral("剩余：") + SubM::FormatSize(space - used, 2),
+      QStringLiteral("鸡蛋：") + QString::number(u.Egg),
+      QStringLiteral("鲜花：") + QString::number(u.Flower),
+      QStringLiteral("在线人数：") + QString::number(Variable::uCount),
+  };
+}
+
+}  // namespace Cli

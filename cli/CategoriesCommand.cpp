@@ -1,0 +1,53 @@
+#include "cli/ArgParser.h"
+#include "cli/CliLogin.h"
+#include "cli/Command.h"
+#include "client/service/CategoryRequests.h"
+#include "client/state/Frontend.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "categories [--ext EXT | --ptype ID] [--user NAME [--password-stdin]] [--remember|--forget]";
+
+// Primary categories for an extension, or the secondary ones of a primary: "id<TAB>name" lines.
+int runCategories(const QStringList& args) {
+  Cli::ArgParser parser(args);
+  const auto ext = parser.option(QStringLiteral("ext"));
+  const auto ptype = parser.option(QStringLiteral("ptype"));
+  const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
+  const QStringList rest = parser.positional();
+  if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
+  if (!rest.isEmpty()) return Cli::usageError(kUsage, QStringLiteral("unexpected ") + rest.first());
+  if (ext && ptype) return Cli::usageError(kUsage, QStringLiteral("give --ext or --ptype, not both"));
+  qint16 pid = 0;
+  if (ptype) {
+    bool ok = false;
+    pid = ptype->toShort(&ok);
+    if (!ok || pid < 1) return Cli::usageError(kUsage, QStringLiteral("--ptype needs a category number from 1"));
+  }
+
+  const int status = Cli::logIn(flags, false);
+  if (status != Cli::Exit::Success) return status;
+  const SubM::CategoryList list = ptype ? SubM::getmtype(pid) : SubM::getptype(ext.value_or(QString()));
+  Cli::logOut();
+
+  using Outcome = SubM::CategoryList::Outcome;
+  if (list.outcome == Outcome::NoReply) {
+    Cli::err() << "veltroctl: no category list (the request failed or the reply was not a list)" << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  if (list.outcome == Outcome::Refused) {
+    frontend().notice(list.refusal);
+    return Cli::Exit::Failed;
+  }
+  for (qsizetype i = 0; i < list.names.size(); ++i) {
+    const auto id = list.idAt(i);
+    if (!id || list.names.at(i).trimmed().isEmpty()) continue;
+    Cli::out() << *id << '\t' << list.names.at(i) << Qt::endl;
+  }
+  return Cli::Exit::Success;
+}
+
+const Cli::Registration registration("categories", kUsage, &runCategories);
+
+}  // namespace
