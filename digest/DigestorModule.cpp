@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<long> objects{0};
 std::atomic<long> locks{0};
+std::atomic<long> factoryReferences{0};
 
 // Lowers a count, never below zero: an unbalanced unlock must not make the module look busy
 // forever or let it go while something still holds it.
@@ -26,7 +27,9 @@ void objectCreated() { ++objects; }
 void objectDestroyed() { decrement(objects); }
 void lock() { ++locks; }
 void unlock() { decrement(locks); }
-bool canUnload() { return objects.load() == 0 && locks.load() == 0; }
+void factoryReferenced() { ++factoryReferences; }
+void factoryReleased() { decrement(factoryReferences); }
+bool canUnload() { return objects.load() == 0 && locks.load() == 0 && factoryReferences.load() == 0; }
 
 std::string path() {
   Dl_info info{};

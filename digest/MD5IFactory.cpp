@@ -22,13 +22,14 @@ Com::HRESULT MD5IFactory::QueryInterface(const Com::Guid& iid, void** object) {
   return Com::E_NOINTERFACE;
 }
 
+// The factory is static and never deleted; its references only hold the module.
 std::uint32_t MD5IFactory::AddRef() {
-  DigestorModule::lock();
+  DigestorModule::factoryReferenced();
   return 2;
 }
 
 std::uint32_t MD5IFactory::Release() {
-  DigestorModule::unlock();
+  DigestorModule::factoryReleased();
   return 1;
 }
 
