@@ -90,10 +90,7 @@ qint64 SocketControl::bytesPending() const { return socket_->bytesToWrite(); }
 
 void SocketControl::Close() {
   sendPending_ = false;
-  if (socket_->state() == QAbstractSocket::UnconnectedState) {
-    socket_->readAll();  // nothing of an old connection survives a close
-    return;
-  }
+  if (socket_->state() == QAbstractSocket::UnconnectedState) return;
   closing_ = true;
   socket_->abort();
   closing_ = false;
