@@ -13,6 +13,7 @@ Per-account switches (POST /_dev/account {"user": ..., "switches": {...}, "merge
   public_notice: text       the login reply carries it as Public_Notice
   level_zero: n             the next n getUserInfo replies carry Level 0
   refuse_refresh: text      refreshdata answers return=text
+  refresh_body: text        refreshdata answers this body as it is
   userinfo_body: text       getUserInfo answers this body as it is
   version: text             getversion reports it (default: the client's own version)
   blockkeys: text           the body of blockkey.asp (default 色情|暴力|病毒)
@@ -46,12 +47,12 @@ SECONDARY = {
 REFUSED_EXTENSIONS = {"bat", "cmd", "com", "pif", "scr", "vbs"}
 
 DEFAULT_GOODS = {
-    "1": "Success:OK",
+    "1": "Success:OK->",
     "2": "Success:Message->道具已使用，经验加倍一小时。",
     "3": "Success:Redirect->{site}pay/buy.asp?mid=3",
     "4": "Fail:您的金币不足。",
     "5": "Success:Unknown->5",
-    "6": "Success:OK",
+    "6": "Success:OK",          # no "->": an empty kind, which the client shows as an error
 }
 
 # 1x1 transparent GIF for every head picture.
@@ -137,6 +138,9 @@ def register(app):
         return Response(message("VELTROUSERDATA", fields))
 
     def refresh(req, account):
+        body = accounts.switch(account, "refresh_body")
+        if body is not None:
+            return Response(body)
         refusal = accounts.switch(account, "refuse_refresh")
         return web_message(refusal) if refusal else web_message("OK")
 
