@@ -72,7 +72,7 @@ TEST(Regsvr32, ExitStatusAndLineSayWhatWentWrong) {
     int status;
     const char* message;  // in the one line on stderr without /s
   } cases[] = {
-      {{}, {}, 1, "usage: regsvr32"},
+      {{}, {}, 1, "regsvr32: no library given (usage: regsvr32 [/s] [/u] PATH)"},
       {{QStringLiteral("/s"), QStringLiteral("/u")}, {}, 1, ""},
       {{QStringLiteral("/x"), f.server}, {}, 1, "unknown switch /x"},
       {{missing}, {}, 3, "LoadLibrary(\""},
@@ -89,7 +89,8 @@ TEST(Regsvr32, ExitStatusAndLineSayWhatWentWrong) {
     EXPECT_EQ(loud.out, QString());
     EXPECT_TRUE(loud.err.contains(QString::fromUtf8(c.message).arg(f.server))) << loud.err.toStdString();
     if (!c.args.contains(QStringLiteral("/s"))) {
-      EXPECT_EQ(loud.err.count(QLatin1Char('\n')), c.status == 1 ? 2 : 1);
+      EXPECT_EQ(loud.err.count(QLatin1Char('\n')), 1);
+      EXPECT_TRUE(loud.err.endsWith(QLatin1Char('\n')));
     }
     QStringList silentArgs = c.args;
     silentArgs.prepend(QStringLiteral("/s"));

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string problem;
   if (!parse(argc, argv, options, problem)) {
-    if (!options.silent) std::fprintf(stderr, "regsvr32: %s\nusage: regsvr32 [/s] [/u] PATH\n", problem.c_str());
+    if (!options.silent) std::fprintf(stderr, "regsvr32: %s (usage: regsvr32 [/s] [/u] PATH)\n", problem.c_str());
     return BadArguments;
   }
   for (const std::string& path : options.paths) {
