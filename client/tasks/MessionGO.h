@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "client/ftp/ftpCtrl.h"
+#include "client/tasks/MessionInfo.h"
+
+// The upload runner: takes the next runnable task from the store, checks it again, sends its
+// file into the user's folder on the FTP server (resuming a task that failed before), registers
+// it with the service and goes on until no task is left or the run is stopped. It reports
+// through StutesChange and FileUpLoadFinished. The run keeps its loop inside GO and yields to
+// the event loop only while it waits, so Abort and a second GO can arrive meanwhile.
+class MessionGO : public QObject {
+  Q_OBJECT
+
+ public:
+  // How a task ended, for front ends that sum up a run.
+  enum class Outcome { None, Registered, Excluded, Missing, Failed, Stopped };
+
+  // A task that comes back at once after it failed (a service that keeps refusing its
+  // registration, an FTP server that is down) waits this long first, doubling each time.
+  static constexpr int kFirstRetryDelayMs = 5000;
+  static constexpr int kMaxRetryDelayMs = 300000;
+
+  explicit MessionGO(QObject* parent = nullptr);
+  ~MessionGO() override;
+
+  // Runs tasks until none is left or Abort; returns at once when a run is active.
+  void GO();
+  // Stops the run: a sending in progress fails at its next socket test.
+  void Abort();
+
+  // The FTP account: the session's, as the login's upload settings filled it.
+  QString ServerIP() const;
+  void setServerIP(const QString& host);
+  quint16 ServerPort() const;
+  void setServerPort(quint16 port);
+  QString User() const;
+  void setUser(const QString& user);
+  QString PassWord() const;
+  void setPassWord(const QString& password);
+
+  // Progress of the current task.
+  bool UpLoading() const { return Running_; }
+  qint32 SendBytes() const { return SendBytes_; }
+  const QString& FileName() const { return FileName_; }
+  qint32 FileSize() const { return FileSize_; }
+  const MessionInfo& CurrentTask() const { return CurrentTask_; }
+  // How the task that raised the latest FileUpLoadFinished ended.
+  Outcome lastOutcome() const { return lastOutcome_; }
+
+  // Posts the current task's registration; true only for status 200 and the body "OK".
+  bool RegisterFile();
+
+  void setRetryDelays(int firstMs, int maxMs);
+
+ signals:
+  void StutesChange(const QString& StutesText);
+  void FileUpLoadFinished();
+
+ private:
+  enum class Step { Send, Register };
+
+  // Runs the current task from the sending or from the registration on, to its end.
+  void runTask(Step from);
+  void finish(Outcome outcome);
+  // The wait before a task that failed is tried again; false when the run was stopped.
+  bool waitBeforeRetry();
+  QString remotePath() const;
+  void onError(const QString& message);
+  void onStateChanged(const QString& state);
+  void onSendProcess(qint64 lByte);
+
+  bool Running_ = false;
+  MessionInfo CurrentTask_;
+  qint32 SendBytes_ = 0;
+  QString FileName_;
+  qint32 FileSize_ = 0;
+  ftpCtrl CFTP;
+
+  int registrationAttempts_ = 0;
+  int repeatedSendings_ = 0;
+  Outcome lastOutcome_ = Outcome::None;
+
+  QString previousTag_;      // the task the run took last
+  int retryRound_ = 0;       // how often in a row it came back
+  int firstRetryDelayMs_ = kFirstRetryDelayMs;
+  int maxRetryDelayMs_ = kMaxRetryDelayMs;
+};

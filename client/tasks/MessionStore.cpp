@@ -1,0 +1,527 @@
+#include "client/tasks/MessionStore.h"
+
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "client/state/DataProtect.h"
+#include "client/state/Frontend.h"
+#include "client/state/Variable.h"
+#include "platform/Paths.h"
+
+namespace {
+
+// A failed step as the run log shows it: a description and a number.
+struct Failure {
+  QString description;
+  int number = 0;
+};
+
+const Failure kRecordMissing{QStringLiteral("对象变量或 With 块变量未设置"), 91};
+const Failure kTypeMismatch{QStringLiteral("类型不匹配"), 13};
+const Failure kOverflow{QStringLiteral("溢出"), 6};
+const Failure kBadArgument{QStringLiteral("无效的过程调用或参数"), 5};
+const Failure kLockBusy{QStringLiteral("拒绝的权限"), 70};
+
+// Another process (veltroctl beside the window client) may be inside an operation; they are
+// short, so waiting this long means something is wrong.
+constexpr int kLockWaitMs = 10000;
+
+const QString kMarkAdd = QStringLiteral("{MessionInfo.AddMession()}");
+const QString kMarkSave = QStringLiteral("{MessionInfo.SaveMession()}");
+const QString kMarkDelete = QStringLiteral("{MessionInfo.Delete()}");
+const QString kMarkNext = QStringLiteral("{UpQuerer.getNext()}");
+const QString kMarkRefresh = QStringLiteral("{UpQuerer.RefreshMession()}:");
+const QString kMarkLoad = QStringLiteral("{MessionStore.load()}");
+
+QString markGet(const QString& tag) { return QStringLiteral("{UpQuerer.getMession(\"") + tag + QStringLiteral("\")}"); }
+
+void logFailure(const QString& mark, const Failure& failure) {
+  Variable::WriteLog(mark + failure.description + QStringLiteral(" 错误 ") + QString::number(failure.number));
+}
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+struct XPathContextFree {
+  void operator()(xmlXPathContext* ctx) const { xmlXPathFreeContext(ctx); }
+};
+struct XPathObjectFree {
+  void operator()(xmlXPathObject* obj) const { xmlXPathFreeObject(obj); }
+};
+
+void initLibxml() {
+  static const bool done = [] {
+    xmlInitParser();
+    return true;
+  }();
+  (void)done;
+}
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+QString fromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+
+// The declared encoding decides how the bytes are read. The GB2312 label of our own files is
+// read as code page 936, its superset, so a store written byte-wise in that code page reads too.
+const char* readEncodingFor(const QByteArray& bytes) {
+  static const QRegularExpression declaration(
+      QStringLiteral("^(?:\\x{EF}\\x{BB}\\x{BF})?\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+  const auto m = declaration.match(QString::fromLatin1(bytes.left(256)));
+  if (!m.hasMatch()) return nullptr;
+  const QString name = m.captured(1).toLower();
+  if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("cp936") ||
+      name == QLatin1String("euc-cn")) {
+    return "CP936";
+  }
+  return nullptr;
+}
+
+struct Parsed {
+  Doc doc;
+  QString error;  // the parser's message when doc is empty
+};
+
+Parsed parse(const QByteArray& bytes) {
+  initLibxml();
+  Parsed out;
+  xmlParserCtxt* ctxt = xmlNewParserCtxt();
+  if (!ctxt) {
+    out.error = QStringLiteral("out of memory");
+    return out;
+  }
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  xmlDoc* doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, readEncodingFor(bytes), options);
+  if (doc && !xmlDocGetRootElement(doc)) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  if (doc) {
+    out.doc.reset(doc);
+  } else {
+    const xmlError* e = xmlCtxtGetLastError(ctxt);
+    out.error = e && e->message ? fromXml(X(e->message)).trimmed() : QStringLiteral("no document element");
+    if (e) out.error += QStringLiteral(" (%1)").arg(e->code);
+  }
+  xmlFreeParserCtxt(ctxt);
+  return out;
+}
+
+// XML 1.0 allows tab, line feed, carriage return and everything from space on, except the
+// non-characters FFFE/FFFF and unpaired surrogates. Anything else would make the file unreadable.
+bool isXmlText(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) return false;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    if (QChar::isHighSurrogate(c)) {
+      if (i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode())) return false;
+      ++i;
+    } else if (QChar::isLowSurrogate(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+xmlNode* childElement(xmlNode* parent, const char* name) {
+  for (xmlNode* n = parent->children; n; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(name))) return n;
+  }
+  return nullptr;
+}
+
+void setText(xmlNode* node, const QString& text) {
+  xmlNodeSetContent(node, nullptr);
+  const QByteArray utf8 = text.toUtf8();
+  xmlNodeAddContentLen(node, X(utf8.constData()), int(utf8.size()));
+}
+
+std::variant<qint64, Failure> readInteger(xmlNode* record, const char* name, qint64 min, qint64 max) {
+  xmlNode* node = childElement(record, name);
+  if (!node) return kRecordMissing;
+  xmlChar* raw = xmlNodeGetContent(node);
+  const QString text = fromXml(raw).trimmed();
+  xmlFree(raw);
+  static const QRegularExpression whole(QStringLiteral("^[-+]?\\d+$"));
+  if (!whole.match(text).hasMatch()) return kTypeMismatch;
+  bool ok = false;
+  const qint64 value = text.toLongLong(&ok, 10);
+  if (!ok || value < min || value > max) return kOverflow;
+  return value;
+}
+
+std::variant<QString, Failure> readText(xmlNode* record, const char* name) {
+  xmlNode* node = childElement(record, name);
+  if (!node) return kRecordMissing;
+  xmlChar* raw = xmlNodeGetContent(node);
+  QString text = fromXml(raw);
+  xmlFree(raw);
+  return text;
+}
+
+// The record as a task, its fields set in the order the store's readers always used.
+std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
+  MessionInfo task;
+  const auto fid = readInteger(record, "FID", INT32_MIN, INT32_MAX);
+  if (auto f = std::get_if<Failure>(&fid)) return *f;
+  task.setFID(qint32(std::get<qint64>(fid)));
+  const auto local = readText(record, "LocalFile");
+  if (auto f = std::get_if<Failure>(&local)) return *f;
+  task.setLocalFile(std::get<QString>(local));
+  const auto remote = readText(record, "RemoteFileName");
+  if (auto f = std::get_if<Failure>(&remote)) return *f;
+  task.setRemoteFileName(std::get<QString>(remote));
+  const auto content = readText(record, "Content");
+  if (auto f = std::get_if<Failure>(&content)) return *f;
+  task.setContent(std::get<QString>(content));
+  const auto lockType = readInteger(record, "FileLockType", INT16_MIN, INT16_MAX);
+  if (auto f = std::get_if<Failure>(&lockType)) return *f;
+  task.setFLockType(qint16(std::get<qint64>(lockType)));
+  const auto tag = readText(record, "FETag");
+  if (auto f = std::get_if<Failure>(&tag)) return *f;
+  task.setFETag(std::get<QString>(tag));
+  const auto lockValue = readText(record, "FileLockValue");
+  if (auto f = std::get_if<Failure>(&lockValue)) return *f;
+  // A plain value (from an earlier version) reads as it stands. A protected value that cannot be
+  // opened is not replaced by a guess: the task would be published with the wrong lock.
+  const auto password = DataProtect::unprotect(std::get<QString>(lockValue));
+  if (!password) return Failure{QStringLiteral("无法读取加锁密码（保护密钥不符或已损坏）"), 5};
+  task.setFLockValue(*password);
+  Variable::registerSecret(*password);
+  const auto mType = readInteger(record, "mTypeID", INT16_MIN, INT16_MAX);
+  if (auto f = std::get_if<Failure>(&mType)) return *f;
+  task.setmTypeID(qint16(std::get<qint64>(mType)));
+  const auto pType = readInteger(record, "pTypeID", INT16_MIN, INT16_MAX);
+  if (auto f = std::get_if<Failure>(&pType)) return *f;
+  task.setpTypeID(qint16(std::get<qint64>(pType)));
+  const auto state = readInteger(record, "UpDateState", INT32_MIN, INT32_MAX);
+  if (auto f = std::get_if<Failure>(&state)) return *f;
+  task.setUpLoadState(qint32(std::get<qint64>(state)));
+  return task;
+}
+
+// The ten stored values of a record, in the order they are written.
+std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const MessionInfo& task) {
+  QString lock;
+  if (!task.FLockValue().isEmpty()) {
+    const auto protectedForm = DataProtect::protect(task.FLockValue());
+    if (!protectedForm) return Failure{QStringLiteral("无法保护加锁密码（无法读取或建立保护密钥）"), 5};
+    lock = *protectedForm;
+  }
+  QList<std::pair<const char*, QString>> values = {
+      {"FID", QString::number(task.FID())},
+      {"LocalFile", task.LocalFile()},
+      {"RemoteFileName", task.RemoteFileName()},
+      {"Content", task.Content()},
+      {"FileLockType", QString::number(task.FLockType())},
+      {"FETag", task.FETag()},
+      {"FileLockValue", lock},
+      {"mTypeID", QString::number(task.mTypeID())},
+      {"pTypeID", QString::number(task.pTypeID())},
+      {"UpDateState", QString::number(task.UpLoadState())},
+  };
+  for (const auto& [name, value] : values) {
+    if (!isXmlText(value)) return kBadArgument;
+  }
+  return values;
+}
+
+// One operation on the store: holds its lock from load to save.
+class Operation {
+ public:
+  explicit Operation(QString path) : path_(std::move(path)), lock_(path_ + QStringLiteral(".lock")) {}
+
+  // The loaded document, or null with failure() set.
+  xmlDoc* load();
+  bool save();
+  const Failure& failure() const { return failure_; }
+
+  xmlNode* root() const { return xmlDocGetRootElement(doc_.get()); }
+  // The first record matching expr below the document element, in document order.
+  xmlNode* select(const QString& expr) const;
+
+ private:
+  bool writeBytes(const QByteArray& bytes);
+  bool startFresh();
+  bool moveAside(const QString& reason);
+
+  QString path_;
+  QLockFile lock_;
+  Doc doc_;
+  Failure failure_;
+};
+
+xmlDoc* Operation::load() {
+  if (!lock_.isLocked() && !lock_.tryLock(kLockWaitMs)) {
+    failure_ = kLockBusy;
+    return nullptr;
+  }
+  if (!QFileInfo::exists(path_)) {
+    if (!startFresh()) return nullptr;
+    Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：") + path_);
+  }
+  QFile file(path_);
+  QString problem;
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError) {
+      Parsed parsed = parse(bytes);
+      if (parsed.doc) {
+        doc_ = std::move(parsed.doc);
+        return doc_.get();
+      }
+      problem = parsed.error;
+    } else {
+      problem = file.errorString();
+    }
+  } else {
+    problem = file.errorString();
+  }
+  file.close();
+  if (!moveAside(problem)) return nullptr;
+  Parsed fresh = parse(MessionStore::templateBytes());
+  doc_ = std::move(fresh.doc);
+  return doc_.get();
+}
+
+bool Operation::startFresh() { return writeBytes(MessionStore::templateBytes()); }
+
+bool Operation::moveAside(const QString& reason) {
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = path_ + QStringLiteral(".broken-") + stamp;
+  for (int n = 2; QFileInfo::exists(aside); ++n) aside = path_ + QStringLiteral(".broken-") + stamp + QStringLiteral("-%1").arg(n);
+  if (!QFile::rename(path_, aside)) {
+    failure_ = {QStringLiteral("路径/文件访问错误（任务列表文件无法读取，也无法移开：") + reason + QStringLiteral("）"), 75};
+    return false;
+  }
+  if (!startFresh()) return false;
+  const QString name = QFileInfo(aside).fileName();
+  Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（") + reason + QStringLiteral("），已移到 ") +
+                     aside + QStringLiteral("，并新建了空的任务列表。"));
+  frontend().notice(QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name +
+                    QStringLiteral("，并新建了空的任务列表。"));
+  return true;
+}
+
+bool Operation::save() {
+  xmlChar* memory = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(doc_.get(), &memory, &size, "GB2312");
+  if (!memory) {
+    failure_ = {QStringLiteral("内存不足"), 7};
+    return false;
+  }
+  QByteArray bytes(reinterpret_cast<const char*>(memory), size);
+  xmlFree(memory);
+  // Line ends as the template has them: CR LF after the declaration and at the end.
+  if (const qsizetype end = bytes.indexOf("?>\n"); end >= 0) bytes.replace(end, 3, "?>\r\n");
+  if (bytes.endsWith('\n') && !bytes.endsWith("\r\n")) bytes.insert(bytes.size() - 1, '\r');
+  // Never write what could not be read back.
+  if (!parse(bytes).doc) {
+    failure_ = kBadArgument;
+    return false;
+  }
+  return writeBytes(bytes);
+}
+
+bool Operation::writeBytes(const QByteArray& bytes) {
+  QSaveFile file(path_);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+xmlNode* Operation::select(const QString& expr) const {
+  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_.get()));
+  if (!ctx) return nullptr;
+  ctx->node = root();
+  const QByteArray utf8 = expr.toUtf8();
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X(utf8.constData()), ctx.get()));
+  if (!result || result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval)) return nullptr;
+  return xmlXPathNodeSetItem(result->nodesetval, 0);
+}
+
+// Only a well-formed tag ever becomes part of an expression.
+QString byTag(const QString& tag) { return QStringLiteral("Mession[FETag='") + tag + QStringLiteral("']"); }
+
+}  // namespace
+
+const QString MessionStore::kFileName = QStringLiteral("MessionData.xml");
+
+MessionStore::MessionStore(QString path) : path_(std::move(path)) {}
+
+QString MessionStore::path() const { return path_.isEmpty() ? Paths::programPath(kFileName) : path_; }
+
+QByteArray MessionStore::templateBytes() {
+  QFile resource(QStringLiteral(":/res/CUSTOM/106"));
+  if (resource.open(QIODevice::ReadOnly)) return resource.readAll();
+  return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root></root>\r\n");
+}
+
+bool MessionStore::isTag(const QString& text) {
+  static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+  return hex.match(text).hasMatch();
+}
+
+QString MessionStore::tagOfListLine(const QString& line) {
+  const qsizetype at = line.lastIndexOf(QLatin1Char('>'));
+  return at < 0 ? QString() : line.mid(at + 1);
+}
+
+bool MessionStore::ensureExists() const {
+  const QString file = path();
+  if (QFileInfo::exists(file)) return true;
+  QSaveFile out(file);
+  const QByteArray bytes = templateBytes();
+  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+bool MessionStore::AddMession(const MessionInfo& task) const {
+  if (!isTag(task.FETag())) {
+    logFailure(kMarkAdd, kBadArgument);
+    return false;
+  }
+  const auto values = recordValues(task);
+  if (auto f = std::get_if<Failure>(&values)) {
+    logFailure(kMarkAdd, *f);
+    return false;
+  }
+  Operation op(path());
+  if (!op.load()) {
+    logFailure(kMarkAdd, op.failure());
+    return false;
+  }
+  if (op.select(byTag(task.FETag()))) return true;
+  xmlNode* record = xmlNewChild(op.root(), nullptr, X("Mession"), nullptr);
+  for (const auto& [name, value] : std::get<0>(values)) setText(xmlNewChild(record, nullptr, X(name), nullptr), value);
+  if (!op.save()) {
+    logFailure(kMarkAdd, op.failure());
+    return false;
+  }
+  return true;
+}
+
+bool MessionStore::SaveMession(const MessionInfo& task) const {
+  const auto values = recordValues(task);
+  if (auto f = std::get_if<Failure>(&values)) {
+    logFailure(kMarkSave, *f);
+    return false;
+  }
+  Operation op(path());
+  if (!op.load()) {
+    logFailure(kMarkSave, op.failure());
+    return false;
+  }
+  xmlNode* record = isTag(task.FETag()) ? op.select(byTag(task.FETag())) : nullptr;
+  if (!record) {
+    logFailure(kMarkSave, kRecordMissing);
+    return false;
+  }
+  for (const auto& [name, value] : std::get<0>(values)) {
+    xmlNode* child = childElement(record, name);
+    if (!child) child = xmlNewChild(record, nullptr, X(name), nullptr);
+    setText(child, value);
+  }
+  if (!op.save()) {
+    logFailure(kMarkSave, op.failure());
+    return false;
+  }
+  return true;
+}
+
+bool MessionStore::Delete(const QString& tag) const {
+  if (!isTag(tag)) return false;
+  Operation op(path());
+  if (!op.load()) return false;
+  xmlNode* record = op.select(byTag(tag));
+  if (!record) return false;
+  xmlUnlinkNode(record);
+  xmlFreeNode(record);
+  if (!op.save()) {
+    logFailure(kMarkDelete, op.failure());
+    return false;
+  }
+  return true;
+}
+
+std::optional<MessionInfo> MessionStore::getNext() const {
+  Operation op(path());
+  if (!op.load()) {
+    logFailure(kMarkNext, op.failure());
+    return std::nullopt;
+  }
+  xmlNode* record = op.select(QStringLiteral("Mession[UpDateState!=3]"));
+  if (!record) return std::nullopt;
+  auto task = readRecord(record);
+  if (auto f = std::get_if<Failure>(&task)) {
+    logFailure(kMarkNext, *f);
+    return std::nullopt;
+  }
+  return std::get<MessionInfo>(std::move(task));
+}
+
+std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
+  if (!isTag(tag)) return std::nullopt;
+  Operation op(path());
+  if (!op.load()) {
+    logFailure(markGet(tag), op.failure());
+    return std::nullopt;
+  }
+  xmlNode* record = op.select(byTag(tag));
+  if (!record) return std::nullopt;
+  auto task = readRecord(record);
+  if (auto f = std::get_if<Failure>(&task)) {
+    logFailure(markGet(tag), *f);
+    return std::nullopt;
+  }
+  return std::get<MessionInfo>(std::move(task));
+}
+
+QStringList MessionStore::RefreshMession() const {
+  QStringList lines;
+  Operation op(path());
+  if (!op.load()) {
+    logFailure(kMarkRefresh, op.failure());
+    return lines;
+  }
+  for (xmlNode* n = op.root()->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const auto name = readText(n, "RemoteFileName");
+    const auto tag = readText(n, "FETag");
+    const auto stateText = readText(n, "UpDateState");
+    if (std::holds_alternative<Failure>(name) || std::holds_alternative<Failure>(tag) ||
+        std::holds_alternative<Failure>(stateText)) {
+      // One damaged record must not hide the others.
+      logFailure(kMarkRefresh, kRecordMissing);
+      continue;
+    }
+    QString state = std::get<QString>(stateText).trimmed();
+    const auto number = readInteger(n, "UpDateState", INT32_MIN, INT32_MAX);
+    if (const qint64* value = std::get_if<qint64>(&number)) {
+      state = QString::number(*value);
+    } else {
+      logFailure(kMarkRefresh, std::get<Failure>(number));
+    }
+    lines << QString::number(lines.size()) + QLatin1Char('(') + state + QStringLiteral(")\t") +
+                 std::get<QString>(name) + QStringLiteral("\t\t>") + std::get<QString>(tag);
+  }
+  return lines;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "client/tasks/MessionInfo.h"
+
+// The task store "MessionData.xml": one "Mession" element per task below the document element,
+// keyed by the file tag, in the order the tasks were added. Every operation loads the whole file
+// and, when it changes something, writes it whole again (temporary file and rename), so a crash
+// never leaves half a store. The file is saved in GB2312; characters outside it are written as
+// numeric references. Lock passwords are kept protected for this user.
+//
+// A store that cannot be read or is not well-formed is moved aside as
+// "MessionData.xml.broken-<date-time>" and a fresh one is started (the user is told, the run log
+// says so); a missing store is started from the template.
+class MessionStore {
+ public:
+  static const QString kFileName;
+
+  // Empty path: the program folder's store, looked up at each operation.
+  explicit MessionStore(QString path = {});
+
+  QString path() const;
+
+  // The empty store: declaration, "<root></root>", CR LF after each (56 bytes).
+  static QByteArray templateBytes();
+  // A tag that may be used in a selection: exactly 32 hexadecimal digits.
+  static bool isTag(const QString& text);
+  // The tag of a task-list line: the text after its last ">" (a tag never holds one, a file
+  // name may).
+  static QString tagOfListLine(const QString& line);
+
+  // Writes the template when the file is missing; an existing file is never touched.
+  bool ensureExists() const;
+
+  // Adds the record unless its tag is stored. False when nothing could be stored.
+  bool AddMession(const MessionInfo& task) const;
+  // Writes every field of the record into the stored record with its tag.
+  bool SaveMession(const MessionInfo& task) const;
+  // Removes the stored record with the tag; an unknown tag leaves the file untouched. True
+  // when a record was removed.
+  bool Delete(const QString& tag) const;
+  // The first stored task whose state is not 3.
+  std::optional<MessionInfo> getNext() const;
+  // The stored task with the tag.
+  std::optional<MessionInfo> getMession(const QString& tag) const;
+  // One line per stored task, in order: index "(" state ")" TAB name TAB TAB ">" tag.
+  QStringList RefreshMession() const;
+
+ private:
+  QString path_;
+};

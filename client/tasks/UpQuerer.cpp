@@ -1,0 +1,111 @@
+#include "client/tasks/UpQuerer.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "client/service/GetPathPart.h"
+#include "client/service/SubM.h"
+#include "client/state/Variable.h"
+#include "client/tasks/MessionStore.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr qsizetype kMaxNameLength = 70;
+constexpr qsizetype kMaxContentLength = 3000;
+constexpr qint64 kMinVolumeSize = 50 * 1048576;
+
+// Every blocked keyword that occurs in text, in list order, each after ",". An empty keyword
+// occurs in every non-empty text.
+QString blockedWordsIn(const QString& text) {
+  QString found;
+  for (const QString& key : std::as_const(Variable::BlockKeys)) {
+    const bool occurs = key.isEmpty() ? !text.isEmpty() : text.contains(key, Qt::CaseSensitive);
+    if (occurs) found += QLatin1Char(',') + key;
+  }
+  return found;
+}
+
+// The length of the file at path; 0 when there is none.
+qint64 fileLength(const QString& path) {
+  if (path.isEmpty()) return 0;
+  const QFileInfo info(path);
+  return info.isFile() ? info.size() : 0;
+}
+
+double readsAsNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok ? value : 0.0;
+}
+
+}  // namespace
+
+namespace UpQuerer {
+
+QString CheckFileType(const QString& ext) {
+  const QStringList refused = QStringLiteral("asp|aspx|php|phpx|php3|do|html|shtml").split(QLatin1Char('|'));
+  return refused.contains(ext.toLower()) ? QStringLiteral("不允许上传的文件类型") : QString();
+}
+
+QString CheckFileTag(const QString& tag) {
+  // A tag is plain hexadecimal; encoding keeps any other text from adding query fields.
+  const QString reply = SubM::getHttpText(Variable::ClientBase() + QStringLiteral("AcceptFileETag.asp?FileETag=") +
+                                          SubM::UrlEncode(tag));
+  if (reply.isEmpty()) return {};
+  const qsizetype colon = reply.indexOf(QLatin1Char(':'));
+  if (colon < 0) return {};
+  const QString kind = reply.left(colon);
+  if (kind != QLatin1String("Success") && kind != QLatin1String("Fail")) return {};
+  return reply.mid(colon + 1);
+}
+
+QString CheckLocalFile(const QString& path) {
+  const QString name = SubM::GetPathPart(path, 0, true);
+  QString result;
+  if (name.size() > kMaxNameLength) result = QStringLiteral("文件名长度须在70字以内");
+  if (const QString words = blockedWordsIn(name); !words.isEmpty()) {
+    result += kCrLf + QStringLiteral("文件名含有被禁止的字符串：") + words;
+  }
+  const qint64 length = fileLength(path);
+  if (name.toLower().contains(QLatin1String(".part")) &&
+      SubM::GetPathPart(path, 1, false).toLower() == QLatin1String("rar") && length < kMinVolumeSize) {
+    result += kCrLf + QStringLiteral("压缩包分卷太小。") + kCrLf + QStringLiteral("压缩分卷不能小于50MB。");
+  }
+  if (length == 0) result += kCrLf + QStringLiteral("文件大小为0");
+  return result;
+}
+
+QString CheckContent(const QString& text) {
+  QString result;
+  if (text.size() > kMaxContentLength) result = QStringLiteral("文件介绍须在3000字以内");
+  if (const QString words = blockedWordsIn(text); !words.isEmpty()) {
+    result += kCrLf + QStringLiteral("文件名含有被禁止的字符串：") + words;
+  }
+  return result;
+}
+
+std::optional<qint32> tagAnswerNumber(const QString& answer) {
+  static const QRegularExpression whole(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
+  if (!whole.match(answer).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qint32 value = answer.trimmed().toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+double freeSpace() {
+  return readsAsNumber(Variable::CurUser.SpaceSize) - readsAsNumber(Variable::CurUser.FileSize);
+}
+
+std::optional<MessionInfo> getNext() { return MessionStore().getNext(); }
+
+std::optional<MessionInfo> getMession(const QString& tag) { return MessionStore().getMession(tag); }
+
+QStringList RefreshMession() { return MessionStore().RefreshMession(); }
+
+bool HasFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+bool HasFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+}  // namespace UpQuerer

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "client/state/DataProtect.h"
+#include "client/tasks/MessionInfo.h"
+#include "client/tasks/MessionStore.h"
+#include "client/tasks/UpQuerer.h"
+#include "platform/Cp936.h"
+#include "tests/tasks/TasksFixture.h"
+
+namespace {
+
+class StoreTest : public TasksTest {
+ protected:
+  MessionInfo task(const QString& name, qint32 state = 0, const QString& tag = randomTag()) {
+    MessionInfo t;
+    t.setLocalFile(QStringLiteral("/data/") + name);
+    t.setFETag(tag);
+    t.setpTypeID(1);
+    t.setmTypeID(101);
+    t.setUpLoadState(state);
+    return t;
+  }
+  // A store written by hand, as an older client or a person may have left it.
+  void writeStore(const QByteArray& bytes) { folder->write(QStringLiteral("MessionData.xml"), bytes); }
+  static QByteArray record(const QByteArray& tag, const QByteArray& state, const QByteArray& lock = {},
+                           const QByteArray& fid = "0") {
+    return "<Mession><FID>" + fid + "</FID><LocalFile>/data/x.bin</LocalFile><RemoteFileName>x.bin</RemoteFileName>"
+           "<Content></Content><FileLockType>2</FileLockType><FETag>" + tag + "</FETag><FileLockValue>" + lock +
+           "</FileLockValue><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>" + state + "</UpDateState></Mession>";
+  }
+  static QByteArray storeOf(const QByteArray& records) {
+    return "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root>" + records + "</root>\r\n";
+  }
+  QStringList brokenCopies() const {
+    return QDir(folder->path()).entryList({QStringLiteral("MessionData.xml.broken-*")}, QDir::Files);
+  }
+};
+
+const QString kTagA = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+TEST_F(StoreTest, TheTemplateIsTheEmptyStore) {
+  const QByteArray expected("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root></root>\r\n");
+  EXPECT_EQ(MessionStore::templateBytes(), expected);
+  EXPECT_EQ(expected.size(), 56);
+  MessionStore store;
+  ASSERT_TRUE(store.ensureExists());
+  EXPECT_EQ(storeBytes(), expected);
+  // An existing store is never overwritten.
+  ASSERT_TRUE(task(QStringLiteral("a.bin")).AddMession());
+  const QByteArray withTask = storeBytes();
+  ASSERT_TRUE(store.ensureExists());
+  EXPECT_EQ(storeBytes(), withTask);
+}
+
+TEST_F(StoreTest, AddingATagTwiceKeepsOneRecord) {
+  const MessionInfo first = task(QStringLiteral("first.bin"), 0, kTagA);
+  ASSERT_TRUE(first.AddMession());
+  MessionInfo second = task(QStringLiteral("second.bin"), 2, kTagA);
+  EXPECT_TRUE(second.AddMession());
+  EXPECT_EQ(storeBytes().count("<Mession>"), 1);
+  const auto stored = UpQuerer::getMession(kTagA);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->LocalFile(), QStringLiteral("/data/first.bin"));
+  EXPECT_EQ(stored->UpLoadState(), 0);
+}
+
+TEST_F(StoreTest, GetNextSkipsExcludedTasks) {
+  const MessionInfo excluded = task(QStringLiteral("excluded.bin"), 3);
+  const MessionInfo failed = task(QStringLiteral("failed.bin"), 2);
+  const MessionInfo fresh = task(QStringLiteral("new.bin"), 0);
+  for (const MessionInfo* t : {&excluded, &failed, &fresh}) ASSERT_TRUE(t->AddMession());
+  auto next = UpQuerer::getNext();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->FETag(), failed.FETag());
+  EXPECT_EQ(next->UpLoadState(), 2);
+
+  ASSERT_TRUE(failed.Delete());
+  next = UpQuerer::getNext();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->FETag(), fresh.FETag());
+  ASSERT_TRUE(fresh.Delete());
+  EXPECT_FALSE(UpQuerer::getNext());  // only the excluded one is left
+  EXPECT_TRUE(UpQuerer::getMession(excluded.FETag()));
+}
+
+TEST_F(StoreTest, EveryFieldSurvivesTheRoundTrip) {
+  MessionInfo t;
+  t.setFID(-123456);
+  t.setLocalFile(QStringLiteral("/home/用户/朱镕基 & <co> \"q\" 'a'.mp3"));
+  t.setRemoteFileName(QStringLiteral("其他 镕.mp3"));
+  t.setContent(QStringLiteral("第一行\r\n第二行\n\ttab ]]> &amp; é 😀 體"));
+  t.setFLockType(2);
+  t.setFLockValue(QStringLiteral("密码 pw&<>镕"));
+  t.setFETag(QStringLiteral("ABCDEF0123456789abcdef0123456789"));
+  t.setmTypeID(32767);
+  t.setpTypeID(-2);
+  t.setUpLoadState(2);
+  ASSERT_TRUE(t.AddMession());
+
+  const auto expectSame = [&t](const std::optional<MessionInfo>& r) {
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->FID(), t.FID());
+    EXPECT_EQ(r->LocalFile(), t.LocalFile());
+    EXPECT_EQ(r->RemoteFileName(), t.RemoteFileName());
+    EXPECT_EQ(r->Content(), t.Content());
+    EXPECT_EQ(r->FLockType(), t.FLockType());
+    EXPECT_EQ(r->FLockValue(), t.FLockValue());
+    EXPECT_EQ(r->FETag(), t.FETag());
+    EXPECT_EQ(r->mTypeID(), t.mTypeID());
+    EXPECT_EQ(r->pTypeID(), t.pTypeID());
+    EXPECT_EQ(r->UpLoadState(), t.UpLoadState());
+  };
+  expectSame(UpQuerer::getNext());
+  expectSame(UpQuerer::getMession(t.FETag()));
+
+  // GB2312 on disk; what it cannot hold as numeric references; the password only protected.
+  const QByteArray bytes = storeBytes();
+  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FID>-123456</FID>"));
+  EXPECT_TRUE(bytes.endsWith("</root>\r\n"));
+  EXPECT_TRUE(bytes.contains(Cp936::encode(u"第一行")));
+  EXPECT_TRUE(bytes.contains("&#38229;"));   // 镕, outside GB2312
+  EXPECT_TRUE(bytes.contains("&#39636;"));   // 體
+  EXPECT_TRUE(bytes.contains("&#128512;"));  // 😀
+  EXPECT_FALSE(bytes.contains(Cp936::encode(u"密码")));
+  EXPECT_FALSE(bytes.contains("pw&amp;"));
+  EXPECT_TRUE(bytes.contains("<FileLockValue>dp1:"));
+  const char* order[] = {"<FID>", "<LocalFile>", "<RemoteFileName>", "<Content>", "<FileLockType>", "<FETag>",
+                         "<FileLockValue>", "<mTypeID>", "<pTypeID>", "<UpDateState>"};
+  qsizetype at = 0;
+  for (const char* element : order) {
+    const qsizetype next = bytes.indexOf(element, at);
+    EXPECT_GT(next, at - 1) << element;
+    at = next;
+  }
+}
+
+TEST_F(StoreTest, SaveWritesEveryFieldOfTheStoredRecord) {
+  MessionInfo t = task(QStringLiteral("a.bin"), 0, kTagA);
+  ASSERT_TRUE(t.AddMession());
+  const MessionInfo other = task(QStringLiteral("b.bin"));
+  ASSERT_TRUE(other.AddMession());
+  t.setUpLoadState(2);
+  t.setFID(42);
+  t.setContent(QStringLiteral("新的介绍"));
+  t.setFLockType(2);
+  t.setFLockValue(QStringLiteral("lockpw"));
+  ASSERT_TRUE(t.SaveMession());
+  const auto r = UpQuerer::getMession(kTagA);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->UpLoadState(), 2);
+  EXPECT_EQ(r->FID(), 42);
+  EXPECT_EQ(r->Content(), QStringLiteral("新的介绍"));
+  EXPECT_EQ(r->FLockValue(), QStringLiteral("lockpw"));
+  EXPECT_EQ(UpQuerer::RefreshMession().size(), 2);
+}
+
+TEST_F(StoreTest, TheListHasOneLinePerTaskInOrder) {
+  const MessionInfo a = task(QStringLiteral("第一.mp3"), 0);
+  const MessionInfo b = task(QStringLiteral("second.rar"), 2);
+  const MessionInfo c = task(QStringLiteral("third"), 3);
+  for (const MessionInfo* t : {&a, &b, &c}) ASSERT_TRUE(t->AddMession());
+  const QStringList expected = {
+      QStringLiteral("0(0)\t第一.mp3\t\t>") + a.FETag(),
+      QStringLiteral("1(2)\tsecond.rar\t\t>") + b.FETag(),
+      QStringLiteral("2(3)\tthird\t\t>") + c.FETag(),
+  };
+  EXPECT_EQ(UpQuerer::RefreshMession(), expected);
+  EXPECT_EQ(MessionStore::tagOfListLine(expected[1]), b.FETag());
+  EXPECT_EQ(MessionStore::tagOfListLine(QStringLiteral("0(0)\ta>b.txt\t\t>") + a.FETag()), a.FETag());
+  ASSERT_TRUE(b.Delete());
+  EXPECT_EQ(UpQuerer::RefreshMession(), (QStringList{expected[0], QStringLiteral("1(3)\tthird\t\t>") + c.FETag()}));
+}
+
+TEST_F(StoreTest, UnknownOrMalformedTagsLeaveTheFileByteForByte) {
+  // A hand-formatted store: our saving would change its layout, so any write would show.
+  const QByteArray original = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root>\r\n  <!-- kept -->\r\n  " +
+                              record(kTagA.toLatin1(), "0") + "\r\n</root>\r\n";
+  writeStore(original);
+  const QString injected = QStringLiteral("x' or '1'='1");
+  for (const QString& tag : {randomTag(), injected, QString(), kTagA.left(31), kTagA + QLatin1Char('0'),
+                             QStringLiteral("0123456789abcdef0123456789abcdeg")}) {
+    SCOPED_TRACE(tag.toStdString());
+    EXPECT_FALSE(MessionStore().Delete(tag));
+    EXPECT_EQ(storeBytes(), original);
+    EXPECT_FALSE(UpQuerer::getMession(tag));
+    MessionInfo t = task(QStringLiteral("x.bin"), 2, tag);
+    EXPECT_FALSE(t.SaveMession());
+    EXPECT_EQ(storeBytes(), original);
+  }
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.SaveMession()}对象变量或 With 块变量未设置 错误 91")));
+  // A malformed tag is never stored either.
+  EXPECT_FALSE(task(QStringLiteral("y.bin"), 0, injected).AddMession());
+  EXPECT_EQ(storeBytes(), original);
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.AddMession()}无效的过程调用或参数 错误 5")));
+  // The one real tag still works.
+  EXPECT_TRUE(UpQuerer::getMession(kTagA));
+  EXPECT_TRUE(MessionStore().Delete(kTagA));
+  EXPECT_EQ(storeBytes().count("<Mession>"), 0);
+}
+
+TEST_F(StoreTest, PlainLockValuesOfOlderStoresStillRead) {
+  const QString tag = randomTag();
+  writeStore(storeOf(record(tag.toLatin1(), "0", "plain secret")));
+  auto r = UpQuerer::getMession(tag);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->FLockValue(), QStringLiteral("plain secret"));
+  // Saving the record protects it from then on.
+  ASSERT_TRUE(r->SaveMession());
+  EXPECT_FALSE(storeBytes().contains("plain secret"));
+  r = UpQuerer::getMession(tag);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->FLockValue(), QStringLiteral("plain secret"));
+}
+
+TEST_F(StoreTest, BytesOfTheWholeCodePageRead) {
+  // An older client wrote characters beyond GB2312 byte-wise in code page 936.
+  const QString tag = randomTag();
+  const QByteArray name = Cp936::encode(u"朱镕基.mp3");
+  QByteArray bytes = storeOf(record(tag.toLatin1(), "0"));
+  bytes.replace("<RemoteFileName>x.bin", "<RemoteFileName>" + name);
+  writeStore(bytes);
+  const auto r = UpQuerer::getMession(tag);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->RemoteFileName(), QStringLiteral("朱镕基.mp3"));
+}
+
+TEST_F(StoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
+  struct Case {
+    const char* what;
+    QByteArray state;
+    QByteArray lock;
+    QByteArray fid;
+    QString logged;
+  };
+  const QList<Case> cases = {
+      {"state not a number", "abc", {}, "0", QStringLiteral("类型不匹配 错误 13")},
+      {"id out of range", "0", {}, "99999999999", QStringLiteral("溢出 错误 6")},
+      {"protected value of another key", "0", "dp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "0",
+       QStringLiteral("无法读取加锁密码")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString tag = randomTag();
+    writeStore(storeOf(record(tag.toLatin1(), c.state, c.lock, c.fid)));
+    EXPECT_FALSE(UpQuerer::getNext());
+    EXPECT_FALSE(UpQuerer::getMession(tag));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("{UpQuerer.getNext()}") + c.logged)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("{UpQuerer.getMession(\"") + tag + QStringLiteral("\")}") + c.logged));
+  }
+  // A record without its elements: the list shows the others.
+  const QString good = randomTag();
+  writeStore(storeOf("<Mession><FETag>" + randomTag().toLatin1() + "</FETag></Mession>" + record(good.toLatin1(), "2")));
+  EXPECT_EQ(UpQuerer::RefreshMession(), QStringList{QStringLiteral("0(2)\tx.bin\t\t>") + good});
+  EXPECT_TRUE(logText().contains(QStringLiteral("{UpQuerer.RefreshMession()}:对象变量或 With 块变量未设置 错误 91")));
+}
+
+TEST_F(StoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {
+  const QByteArray broken = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FID>1</FI";
+  for (int round = 0; round < 2; ++round) {
+    writeStore(broken);
+    const QStringList before = brokenCopies();
+    EXPECT_FALSE(UpQuerer::getNext());
+    EXPECT_EQ(storeBytes(), MessionStore::templateBytes());
+    const QStringList after = brokenCopies();
+    ASSERT_EQ(after.size(), before.size() + 1);  // every broken store is kept
+    for (const QString& name : after) EXPECT_EQ(folder->read(name), broken);
+  }
+  ASSERT_EQ(ui->notices.size(), 2);
+  EXPECT_TRUE(ui->notices[0].contains(brokenCopies().first()) || ui->notices[0].contains(brokenCopies().last()));
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionStore.load()}")));
+
+  // Every operation recovers the same way; an add then lands in the fresh store.
+  writeStore(QByteArray("\x00\x01garbage", 9));
+  const MessionInfo t = task(QStringLiteral("after.bin"));
+  ASSERT_TRUE(t.AddMession());
+  EXPECT_TRUE(UpQuerer::getMession(t.FETag()));
+  EXPECT_EQ(brokenCopies().size(), 3);
+  writeStore("<?xml version=\"1.0\"?>\n<!-- no element -->\n");
+  EXPECT_EQ(UpQuerer::RefreshMession(), QStringList());
+  EXPECT_EQ(brokenCopies().size(), 4);
+}
+
+TEST_F(StoreTest, AMissingStoreIsStartedFromTheTemplate) {
+  ASSERT_FALSE(QFileInfo::exists(storePath()));
+  EXPECT_FALSE(UpQuerer::getNext());
+  EXPECT_EQ(storeBytes(), MessionStore::templateBytes());
+  QFile::remove(storePath());
+  const MessionInfo t = task(QStringLiteral("a.bin"));
+  EXPECT_TRUE(t.AddMession());
+  EXPECT_TRUE(UpQuerer::getNext());
+  EXPECT_TRUE(ui->notices.isEmpty());
+}
+
+TEST_F(StoreTest, TextThatXmlCannotHoldIsRefusedAndTheStoreStaysReadable) {
+  const MessionInfo kept = task(QStringLiteral("kept.bin"));
+  ASSERT_TRUE(kept.AddMession());
+  const QByteArray before = storeBytes();
+  MessionInfo bad = task(QStringLiteral("bad\x01name.bin"));
+  EXPECT_FALSE(bad.AddMession());
+  bad = task(QStringLiteral("ok.bin"));
+  bad.setContent(QString(QChar(0xD800)));  // a lone surrogate
+  EXPECT_FALSE(bad.AddMession());
+  EXPECT_EQ(storeBytes(), before);
+  MessionInfo changed = *UpQuerer::getMession(kept.FETag());
+  changed.setContent(QStringLiteral("a\x02"));
+  EXPECT_FALSE(changed.SaveMession());
+  EXPECT_EQ(storeBytes(), before);
+  EXPECT_TRUE(UpQuerer::getNext());
+  EXPECT_TRUE(ui->notices.isEmpty());
+}
+
+TEST_F(StoreTest, SavingLeavesNoTemporaryFilesBehind) {
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(task(QStringLiteral("f%1.bin").arg(i)).AddMession());
+  const QStringList entries = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(entries, QStringList{QStringLiteral("MessionData.xml")});
+}
+
+}  // namespace
