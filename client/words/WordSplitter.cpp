@@ -107,8 +107,12 @@ QString WordSplitter::segmentPiece(QStringView piece, const TitleDictionary& dic
 }
 
 QString WordSplitter::RegReplace(const QString& inString, const QString& RegExpression, const QString& ReplacedExpression) {
-  const QRegularExpression re(RegExpression,
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  // Compiling is most of the cost of a short replacement, and Run uses one expression over and
+  // over: keep the last one compiled.
+  static const QRegularExpression::PatternOptions kOptions =
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption;
+  static QRegularExpression re(QString(), kOptions);
+  if (re.pattern() != RegExpression) re = QRegularExpression(RegExpression, kOptions);
   if (!re.isValid()) return {};
   QString out;
   qsizetype copied = 0;
