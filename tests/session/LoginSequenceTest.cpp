@@ -7,6 +7,7 @@
 #include "client/digest/Md5Encrypt.h"
 #include "client/session/FtpAccount.h"
 #include "client/session/LoginSequence.h"
+#include "client/session/SessionEnd.h"
 #include "client/session/StartupSettings.h"
 #include "client/state/Credentials.h"
 #include "client/state/Variable.h"
@@ -297,6 +298,28 @@ TEST_F(LoginSequenceTest, ASecondLoginWhileOneRunsIsRefused) {
   EXPECT_EQ(login(false, &steps).outcome, LoginOutcome::LoggedIn);
   EXPECT_EQ(steps.inner, LoginOutcome::AlreadyRunning);
   EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("login")), 1);
+}
+
+TEST_F(LoginSequenceTest, LogoutAndClosingSendTheirRequests) {
+  ASSERT_EQ(login().outcome, LoginOutcome::LoggedIn);
+  Variable::uCount = 5;
+  SessionEnd::logout();
+  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("KeepAlive")), 2);  // one came with the refresh
+  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("Logout")), 1);
+  EXPECT_TRUE(Variable::CurUser.LoginName.isEmpty());
+  EXPECT_EQ(Variable::CurUser.Level, 0);
+  EXPECT_EQ(Variable::pMode, 1);
+  EXPECT_EQ(Variable::uCount, 5);
+  EXPECT_FALSE(Variable::BlockKeys.isEmpty());
+
+  // Closing while logged out sends nothing; while logged in, KeepAlive and Logout.
+  SessionEnd::closing(false);
+  EXPECT_EQ(countOf(QStringLiteral("server.asp")), 7);
+  ASSERT_EQ(login().outcome, LoginOutcome::LoggedIn);
+  SessionEnd::closing(true);
+  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("KeepAlive")), 4);
+  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("Logout")), 2);
+  EXPECT_TRUE(Variable::CurUser.PassMD5.isEmpty());
 }
 
 }  // namespace
