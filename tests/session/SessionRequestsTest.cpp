@@ -132,6 +132,17 @@ TEST_F(SessionRequestsTest, UserInfoOfTheWrongTypeKeepsTheRecord) {
   EXPECT_TRUE(logText().contains(QStringLiteral("{SubM.getUserInfo()} 读取用户信息失败.")));
 }
 
+TEST_F(SessionRequestsTest, AHugeReplyIsReadToTheLastField) {
+  openSession();
+  QString body = QStringLiteral("VELTROUSERDATA");
+  for (int i = 0; i < 100000; ++i) body += QStringLiteral(" Gold=%1 junk$$$").arg(i);
+  body += QStringLiteral(" Level=$45$1");
+  setSwitches({{QStringLiteral("userinfo_body"), body}});
+  ASSERT_TRUE(SubM::getUserInfo());
+  EXPECT_EQ(Variable::CurUser.Gold, 99999);
+  EXPECT_EQ(Variable::CurUser.Level, -1);
+}
+
 TEST_F(SessionRequestsTest, RefreshUserInfoOutcomes) {
   openSession();
   EXPECT_EQ(SubM::RefreshUserInfo(), SubM::RefreshOutcome::Refreshed);
