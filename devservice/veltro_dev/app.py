@@ -126,6 +126,9 @@ class App:
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
             server_version = "VeltroDev/1.0"
+            # Headers and body go out in separate writes; without this every reply on a kept-alive
+            # connection waits for the client's delayed ACK.
+            disable_nagle_algorithm = True
 
             def log_message(self, *_):
                 pass
