@@ -85,6 +85,7 @@ TEST(WordSplitter, OtherTypesGiveNoValueAndNoDictionary) {
 TEST(WordSplitter, OneCharacterTitlesAndTheLastLineNeverMatch) {
   const WordSplitter splitter;
   int oneCharacterTitles = 0;
+  int numbersChecked = 0;
   for (int type = 1; type <= 3; ++type) {
     SCOPED_TRACE(type);
     const TitleDictionary* dictionary = TitleDictionary::forType(type);
@@ -97,10 +98,15 @@ TEST(WordSplitter, OneCharacterTitlesAndTheLastLineNeverMatch) {
     }
     const QString number = DictionaryResource::lastLine(dictionary->text());
     ASSERT_FALSE(number.isEmpty());
-    ASSERT_FALSE(dictionary->contains(number)) << "the number is also a title: the check below would say nothing";
+    EXPECT_TRUE(dictionary->text().endsWith(QStringLiteral("\r\n") + number + QChar(u'\0')));
+    // A list may one day hold a title that equals its count (a film called "2046"): then that
+    // title line matches, rightly, and the number says nothing here.
+    if (dictionary->contains(number)) continue;
+    ++numbersChecked;
     EXPECT_EQ(s(splitter.Run(number, type)), "");
     EXPECT_EQ(s(splitter.Run(QStringLiteral("-") + number + QStringLiteral("-"), type)), "");
   }
+  EXPECT_GT(numbersChecked, 0);
   EXPECT_GT(oneCharacterTitles, 0) << "the music list holds one-character titles";
 }
 
