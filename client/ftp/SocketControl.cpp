@@ -57,7 +57,11 @@ void SocketControl::Connect() {
     return;
   }
   sendPending_ = false;
-  socket_->connectToHost(remoteHost_, quint16(remotePort_));
+  closedTold_ = false;
+  inbox_.clear();
+  // Unbuffered: a write goes straight to the system while it has room, without Qt's write
+  // buffer and the notifier it switches on and off for every write.
+  socket_->connectToHost(remoteHost_, quint16(remotePort_), QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 int SocketControl::State() const {
@@ -76,21 +80,28 @@ void SocketControl::SendData(const QString& text) { SendData(Cp936::encode(text)
 void SocketControl::SendData(const QByteArray& bytes) {
   if (socket_->state() != QAbstractSocket::ConnectedState || bytes.isEmpty()) return;
   sendPending_ = true;
-  socket_->write(bytes);
-  // Hand the bytes to the system now rather than on the next round of the event loop.
-  socket_->flush();
+  // What the system does not take at once stays with Qt and goes out when the socket has room.
+  if (socket_->write(bytes) < 0) {
+    sendPending_ = false;
+    return;
+  }
   onBytesWritten();
 }
 
-QString SocketControl::GetData() { return Cp936::decode(socket_->readAll()); }
+QString SocketControl::GetData() { return Cp936::decode(GetDataBytes()); }
 
-QByteArray SocketControl::GetDataBytes() { return socket_->readAll(); }
+QByteArray SocketControl::GetDataBytes() {
+  QByteArray bytes;
+  bytes.swap(inbox_);
+  return bytes;
+}
 
 qint64 SocketControl::bytesPending() const { return socket_->bytesToWrite(); }
 
 void SocketControl::Close() {
   sendPending_ = false;
-  if (socket_->state() == QAbstractSocket::UnconnectedState) return;
+  inbox_.clear();
+  if (socket_->state() == QAbstractSocket::UnconnectedState && !socket_->isOpen()) return;
   closing_ = true;
   socket_->abort();
   closing_ = false;
@@ -106,18 +117,36 @@ void SocketControl::onBytesWritten() {
 }
 
 void SocketControl::onReadyRead() {
-  const qint64 total = socket_->bytesAvailable();
-  if (total > 0) emit DataArrival(total);
+  // Taken at once, so what arrived before the peer closed stays readable after the close.
+  const QByteArray bytes = socket_->readAll();
+  if (!bytes.isEmpty()) {
+    inbox_.append(bytes);
+    emit DataArrival(inbox_.size());
+  }
+  // An unbuffered socket finds the peer's close while reading and says nothing of it.
+  if (socket_->state() == QAbstractSocket::UnconnectedState) peerClosed();
+}
+
+void SocketControl::peerClosed() {
+  sendPending_ = false;
+  if (closing_ || closedTold_) return;
+  closedTold_ = true;
+  emit Closed();
 }
 
 void SocketControl::onErrorOccurred(int error) {
   const auto kind = QAbstractSocket::SocketError(error);
   // The peer closing (or resetting) the connection is an end, reported by Closed.
-  if (kind == QAbstractSocket::RemoteHostClosedError) return;
+  if (kind == QAbstractSocket::RemoteHostClosedError) {
+    if (socket_->state() != QAbstractSocket::UnconnectedState) {
+      closing_ = true;
+      socket_->abort();
+      closing_ = false;
+    }
+    peerClosed();
+    return;
+  }
   emit Error(errorNumber(kind), socket_->errorString());
 }
 
-void SocketControl::onDisconnected() {
-  sendPending_ = false;
-  if (!closing_) emit Closed();
-}
+void SocketControl::onDisconnected() { peerClosed(); }

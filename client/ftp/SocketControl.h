@@ -14,6 +14,7 @@ class QTcpSocket;
 //
 // SendData hands the bytes to the system at once when it can take them; SendComplete then fires
 // before SendData returns, so a sender that waits for it does not wait a round of the event loop.
+// Received bytes are kept until GetData takes them, also after the peer has closed.
 class SocketControl : public QObject {
   Q_OBJECT
 
@@ -67,10 +68,13 @@ class SocketControl : public QObject {
   void onReadyRead();
   void onErrorOccurred(int error);
   void onDisconnected();
+  void peerClosed();
 
   std::unique_ptr<QTcpSocket> socket_;
   QString remoteHost_;
   int remotePort_ = 0;
   bool closing_ = false;      // Close() in progress: its own disconnect is no event
   bool sendPending_ = false;  // SendComplete owed for data handed to SendData
+  bool closedTold_ = false;   // Closed was raised for this connection
+  QByteArray inbox_;          // received, not yet taken by GetData
 };

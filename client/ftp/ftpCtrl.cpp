@@ -30,9 +30,22 @@ bool codeIn(const QString& code, const QString& list) {
   return false;
 }
 
-// Lets clicks, timers and socket events run between two chunks without waiting for anything:
-// a chunk the socket took at once is followed by the next one straight away.
-void yieldOnce() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Lets clicks, timers and socket events run between chunks without waiting for anything: a
+// chunk the socket took at once is followed by the next one straight away. Events are handled
+// at least every millisecond, and not after every chunk: one pass costs about as much as
+// handing a chunk to the socket.
+class ChunkYield {
+ public:
+  ChunkYield() { clock_.start(); }
+  void operator()() {
+    if (clock_.elapsed() < 1) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    clock_.start();
+  }
+
+ private:
+  QElapsedTimer clock_;
+};
 
 }  // namespace
 
@@ -376,8 +389,9 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   bool noopSent = false;
   QElapsedTimer sinceNoop;
   QElapsedTimer sendClock;
+  ChunkYield yieldNow;
   while (position < end) {
-    yieldOnce();
+    yieldNow();
     SendDone = false;
     if (wskctl.State() != SocketControl::kConnected || wskdat.State() != SocketControl::kConnected) {
       return fail(QStringLiteral("Connection Error."));

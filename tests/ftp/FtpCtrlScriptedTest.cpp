@@ -34,7 +34,12 @@ const QString kClosed = QStringLiteral("主连接已断开.");
 QByteArray randomBytes(qsizetype n, quint32 seed) {
   QByteArray b(n, Qt::Uninitialized);
   QRandomGenerator g(seed);
-  for (char& c : b) c = char(g.bounded(256));
+  qsizetype i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const quint32 v = g.generate();
+    memcpy(b.data() + i, &v, 4);
+  }
+  for (; i < n; ++i) b[i] = char(g.bounded(256));
   return b;
 }
 
@@ -579,7 +584,7 @@ TEST_F(FtpCtrlScripted, MissingLocalFile) {
 }
 
 TEST_F(FtpCtrlScripted, StopDuringTheTransferEndsItAsConnectionError) {
-  const QByteArray content = randomBytes(200 * 1024, 8);
+  const QByteArray content = randomBytes(16 * 1024 * 1024, 8);
   login();
   bool stopped = false;
   QObject::connect(&ftp, &ftpCtrl::fSendProcess, [&](qint64 n) {
