@@ -377,7 +377,7 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
 
   emit fStateChanged(QStringLiteral("上传文件..."));
   localFile_.setFileName(LocalFile);
-  if (!QFileInfo(LocalFile).isFile() || !localFile_.open(QIODevice::ReadOnly)) {
+  if (!QFileInfo(LocalFile).isFile() || !localFile_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     localMissing = !QFileInfo::exists(LocalFile);
     if (!localMissing) Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 无法读取本地文件: ") + LocalFile);
     return fail(QString());
@@ -390,6 +390,10 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   QElapsedTimer sinceNoop;
   QElapsedTimer sendClock;
   ChunkYield yieldNow;
+  // The file is read ahead in blocks of 64 KiB (a few reads instead of one per chunk); the
+  // chunks handed to the socket are still of at most 2048 bytes, one at a time.
+  QByteArray block;
+  qsizetype blockAt = 0;
   while (position < end) {
     yieldNow();
     SendDone = false;
@@ -397,12 +401,16 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
       return fail(QStringLiteral("Connection Error."));
     }
     const qint64 size = std::min(kChunkBytes, end - position);
-    const QByteArray chunk = localFile_.read(size);
-    if (chunk.size() != size) {
+    if (blockAt == block.size()) {
+      block = localFile_.read(std::min<qint64>(64 * 1024, end - position));
+      blockAt = 0;
+    }
+    if (block.size() - blockAt < size) {
       Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 读取本地文件失败: ") + LocalFile);
       return fail(QString());
     }
-    wskdat.SendData(chunk);
+    wskdat.SendData(QByteArray::fromRawData(block.constData() + blockAt, size));
+    blockAt += size;
     position += size;
     emit fSendProcess(position + 1);
     if (!SendDone) {
