@@ -96,7 +96,7 @@ void MessionGO::GO() {
       runTask(Step::Register);  // the service already holds the file
       continue;
     }
-    if (!CurrentTask_.FileExists()) {
+    if (!taskFileExists()) {
       CurrentTask_.Delete();
       emit StutesChange(QStringLiteral("文件不存在，删除任务。"));
       finish(Outcome::Missing);

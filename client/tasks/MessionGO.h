@@ -59,6 +59,11 @@ class MessionGO : public QObject {
   void StutesChange(const QString& StutesText);
   void FileUpLoadFinished();
 
+ protected:
+  // The existence test just before a sending. The checks before it already refuse a missing
+  // file, so only a file removed in between gets here; tests stand in for that moment.
+  virtual bool taskFileExists() const { return CurrentTask_.FileExists(); }
+
  private:
   enum class Step { Send, Register };
 

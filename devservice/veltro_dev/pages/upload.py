@@ -227,6 +227,11 @@ def register(app):
         with app.lock:
             return state["cuts"].pop(ftp_user, None)
 
+    def gbk_commands(handler_class):
+        """The client writes its commands (and so the file names) in code page 936, as the
+        service's own FTP server reads them; names land on disk as text."""
+        handler_class.decode = lambda self, data: data.decode("gbk", self.unicode_errors)
+
     def cutting_hook(handler_class):
         base = handler_class.dtp_handler
 
@@ -261,7 +266,7 @@ def register(app):
 
         handler_class.dtp_handler = CuttingDTPHandler
 
-    app.state.setdefault("_ftp_handler_hooks", []).append(cutting_hook)
+    app.state.setdefault("_ftp_handler_hooks", []).extend([gbk_commands, cutting_hook])
 
     app.route(CLIENT_BASE + "AcceptFileETag.asp", accept_tag)
     app.route(CLIENT_BASE + "NewFile.asp", new_file, methods=("POST",))

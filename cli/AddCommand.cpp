@@ -1,0 +1,25 @@
+#include "cli/ArgParser.h"
+#include "cli/CliLogin.h"
+#include "cli/Command.h"
+#include "cli/TaskSteps.h"
+
+namespace {
+
+const QByteArray kUsage = QByteArray("add ") + Cli::kAddUsage + " " + Cli::kLoginUsage;
+
+// The upload panel's checks and the submission's, then the task is stored; prints its tag.
+int runAdd(const QStringList& args) {
+  Cli::ArgParser parser(args);
+  const Cli::LoginFlags login = Cli::takeLoginFlags(parser);
+  QString problem;
+  const auto options = Cli::takeAddOptions(parser, &problem);
+  if (!options) return Cli::usageError(kUsage.constData(), problem);
+  if (const int status = Cli::logIn(login, false); status != Cli::Exit::Success) return status;
+  const int status = Cli::addTask(*options);
+  Cli::logOut();
+  return status;
+}
+
+const Cli::Registration registration("add", kUsage.constData(), &runAdd);
+
+}  // namespace

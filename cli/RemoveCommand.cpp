@@ -1,0 +1,28 @@
+#include "cli/ArgParser.h"
+#include "cli/Command.h"
+#include "client/tasks/MessionStore.h"
+#include "client/tasks/UpQuerer.h"
+
+namespace {
+
+constexpr const char* kUsage = "remove TAG";
+
+// Deletes a stored task, as the task list's delete button does.
+int runRemove(const QStringList& args) {
+  Cli::ArgParser parser(args);
+  const QStringList tags = parser.positional();
+  if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
+  if (tags.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one TAG"));
+  // A whole list line works too.
+  const QString tag = tags.first().contains(QLatin1Char('>')) ? MessionStore::tagOfListLine(tags.first()) : tags.first();
+  const auto task = UpQuerer::getMession(tag);
+  if (!task || !task->Delete()) {
+    Cli::err() << "veltroctl: no stored task with tag " << tag << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  return Cli::Exit::Success;
+}
+
+const Cli::Registration registration("remove", kUsage, &runRemove);
+
+}  // namespace

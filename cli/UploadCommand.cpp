@@ -1,0 +1,28 @@
+#include "cli/ArgParser.h"
+#include "cli/CliLogin.h"
+#include "cli/Command.h"
+#include "cli/TaskSteps.h"
+
+namespace {
+
+const QByteArray kUsage = QByteArray("upload ") + Cli::kAddUsage + " " + Cli::kRunUsage + " " + Cli::kLoginUsage;
+
+// add, then run, in one session.
+int runUpload(const QStringList& args) {
+  Cli::ArgParser parser(args);
+  const Cli::LoginFlags login = Cli::takeLoginFlags(parser);
+  QString problem;
+  const auto onExisting = Cli::takeRunOptions(parser, &problem);
+  if (!onExisting) return Cli::usageError(kUsage.constData(), problem);
+  const auto options = Cli::takeAddOptions(parser, &problem);
+  if (!options) return Cli::usageError(kUsage.constData(), problem);
+  if (const int status = Cli::logIn(login, false); status != Cli::Exit::Success) return status;
+  int status = Cli::addTask(*options);
+  if (status == Cli::Exit::Success) status = Cli::runTasks(*onExisting);
+  Cli::logOut();
+  return status;
+}
+
+const Cli::Registration registration("upload", kUsage.constData(), &runUpload);
+
+}  // namespace
