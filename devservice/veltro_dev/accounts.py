@@ -60,22 +60,22 @@ class Store:
             self.add(entry)
 
     # --- accounts ----------------------------------------------------------------------------
-    def add(self, spec, merge=False):
+    def add(self, wanted, merge=False):
         """Creates or replaces an account (merge=True updates fields and switches of one)."""
-        user = spec["user"]
+        user = wanted["user"]
         with self.app.lock:
             old = self.accounts.get(user.lower())
             if merge and old is not None:
                 account = old
-                for key, value in spec.items():
+                for key, value in wanted.items():
                     if key == "switches":
                         account["switches"].update(value or {})
                     else:
                         account[key] = value
             else:
                 account = copy.deepcopy(DEFAULT_FIELDS)
-                account.update({k: v for k, v in spec.items() if k != "switches"})
-                account["switches"] = dict(spec.get("switches") or {})
+                account.update({k: v for k, v in wanted.items() if k != "switches"})
+                account["switches"] = dict(wanted.get("switches") or {})
                 if not account.get("PetName"):
                     account["PetName"] = user
                 self.accounts[user.lower()] = account

@@ -22,10 +22,10 @@ def register(app):
     def set_page(req):
         """{"path": "/x", "status": 200, "body": "..." | "body_b64": "...", "content_type": "...",
         "headers": {...}, "cookies": {...}, "delay": seconds}"""
-        spec = json.loads(req.body or b"{}")
-        path = spec["path"]
+        wanted = json.loads(req.body or b"{}")
+        path = wanted["path"]
         with app.lock:
-            pages[path.lower()] = spec
+            pages[path.lower()] = wanted
             app.route(path, configured, methods=("GET", "POST"))
         return Response.json({"ok": True})
 
@@ -33,13 +33,13 @@ def register(app):
         """{"path": "/x" or "*", "mode": "fail"|"refuse"|"truncate"|"delay", "status": 500, "delay": s,
         "count": n};
         mode "clear" removes the fault."""
-        spec = json.loads(req.body or b"{}")
-        key = spec["path"].lower()
+        wanted = json.loads(req.body or b"{}")
+        key = wanted["path"].lower()
         with app.lock:
-            if spec.get("mode") == "clear":
+            if wanted.get("mode") == "clear":
                 app.faults.pop(key, None)
             else:
-                app.faults[key] = spec
+                app.faults[key] = wanted
         return Response.json({"ok": True})
 
     def echo(req):
