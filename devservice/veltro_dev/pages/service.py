@@ -233,9 +233,9 @@ def register(app):
     # --- control pages -----------------------------------------------------------------------
     def set_account(req):
         """{"user": ..., "password": ..., account fields..., "switches": {...}, "merge": bool}"""
-        spec = json.loads(req.body or b"{}")
-        merge = bool(spec.pop("merge", False))
-        account = accounts.add(spec, merge=merge)
+        wanted = json.loads(req.body or b"{}")
+        merge = bool(wanted.pop("merge", False))
+        account = accounts.add(wanted, merge=merge)
         return Response.json({"ok": True, "user": account["user"], "digest": account["digest"],
                               "ftp_user": ftp_user_name(account)})
 
