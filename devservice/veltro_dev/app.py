@@ -142,24 +142,14 @@ class App:
                     time.sleep(min(float(fault.get("delay", 0)), MAX_DELAY))
                     mode = fault.get("mode", "delay")
                     if mode == "refuse":
-                        self.close_connection = True
-                        try:
-                            self.connection.shutdown(socket.SHUT_RDWR)
-                        except OSError:
-                            pass
-                        return
-                    if mode == "truncate":  # promise a body, send half of it, hang up
+                        return self.hang_up()
+                    if mode == "truncate":  # promise a body, send part of it, hang up
                         self.send_response(200)
                         self.send_header("Content-Length", "1000")
                         self.end_headers()
                         self.wfile.write(b"VELTROWEBMESSAGE return=OK" + b" " * 100)
                         self.wfile.flush()
-                        self.close_connection = True
-                        try:
-                            self.connection.shutdown(socket.SHUT_RDWR)
-                        except OSError:
-                            pass
-                        return
+                        return self.hang_up()
                     if mode == "fail":
                         return self.send(Response("fault", int(fault.get("status", 500)), "text/plain"))
                 try:
@@ -168,6 +158,13 @@ class App:
                     resp = Response("error: %r" % (e,), 500, "text/plain")
                 if resp is not None:
                     self.send(resp)
+
+            def hang_up(self):
+                self.close_connection = True
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
             def send(self, resp):
                 self.send_response(resp.status)
