@@ -1,5 +1,11 @@
 #include "client/tasks/MessionStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -10,9 +16,9 @@
 #include <libxml/xpath.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -35,9 +41,9 @@ const Failure kOverflow{QStringLiteral("溢出"), 6};
 const Failure kBadArgument{QStringLiteral("无效的过程调用或参数"), 5};
 const Failure kLockBusy{QStringLiteral("拒绝的权限"), 70};
 
-// Another process (veltroctl beside the window client) may be inside an operation; they are
-// short, so waiting this long means something is wrong.
-constexpr int kLockWaitMs = 10000;
+// Another process (veltroctl beside the window client) may be inside an operation; they take
+// milliseconds, so waiting this long means the other one hangs.
+constexpr int kLockWaitMs = 15000;
 
 const QString kMarkAdd = QStringLiteral("{MessionInfo.AddMession()}");
 const QString kMarkSave = QStringLiteral("{MessionInfo.SaveMession()}");
@@ -241,10 +247,53 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
   return values;
 }
 
+// Keeps other processes out of the store from load to save. A lock of the system on a file of
+// its own: it ends with the process that holds it, so a crash never leaves the store locked.
+class StoreLock {
+ public:
+  explicit StoreLock(const QString& path) : path_(QFile::encodeName(path)) {}
+  ~StoreLock() { unlock(); }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+  bool lock(int waitMs) {
+    if (fd_ >= 0) return true;
+    fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return true;  // a folder without room for the lock file still works alone
+    QDeadlineTimer deadline(waitMs);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;
+      if (deadline.hasExpired()) {
+        unlock();
+        return false;
+      }
+      // Only while another process is inside an operation, which takes milliseconds.
+      const timespec pause{0, 2 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    return true;
+  }
+  void unlock() {
+    if (fd_ < 0) return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  QByteArray path_;
+  int fd_ = -1;
+};
+
 // One operation on the store: holds its lock from load to save.
 class Operation {
  public:
   explicit Operation(QString path) : path_(std::move(path)), lock_(path_ + QStringLiteral(".lock")) {}
+  // The user hears of a recovered store only once the store is free again.
+  ~Operation() {
+    lock_.unlock();
+    if (!notice_.isEmpty()) frontend().notice(notice_);
+  }
 
   // The loaded document, or null with failure() set.
   xmlDoc* load();
@@ -261,13 +310,14 @@ class Operation {
   bool moveAside(const QString& reason);
 
   QString path_;
-  QLockFile lock_;
+  StoreLock lock_;
   Doc doc_;
   Failure failure_;
+  QString notice_;
 };
 
 xmlDoc* Operation::load() {
-  if (!lock_.isLocked() && !lock_.tryLock(kLockWaitMs)) {
+  if (!lock_.lock(kLockWaitMs)) {
     failure_ = kLockBusy;
     return nullptr;
   }
@@ -313,8 +363,7 @@ bool Operation::moveAside(const QString& reason) {
   const QString name = QFileInfo(aside).fileName();
   Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（") + reason + QStringLiteral("），已移到 ") +
                      aside + QStringLiteral("，并新建了空的任务列表。"));
-  frontend().notice(QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name +
-                    QStringLiteral("，并新建了空的任务列表。"));
+  notice_ = QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name + QStringLiteral("，并新建了空的任务列表。");
   return true;
 }
 

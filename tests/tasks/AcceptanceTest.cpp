@@ -13,8 +13,8 @@
 
 namespace {
 
-using RulesTest = TasksTest;
-using TagRulesTest = ServiceTest;
+using TaskRulesTest = TasksTest;
+using TaskTagRulesTest = ServiceTest;
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kBlocked = QStringLiteral("文件名含有被禁止的字符串：");
@@ -25,7 +25,7 @@ void setTagReply(const QString& tag, const QString& reply) {
   TasksKit::uploadControl({{QStringLiteral("tag"), tag}, {QStringLiteral("reply"), reply}});
 }
 
-TEST_F(RulesTest, CheckFileTypeRefusesScriptAndPageExtensions) {
+TEST_F(TaskRulesTest, CheckFileTypeRefusesScriptAndPageExtensions) {
   for (const char* ext : {"asp", "ASPX", "Php", "phpx", "php3", "do", "HTML", "shtml"}) {
     EXPECT_EQ(UpQuerer::CheckFileType(QString::fromLatin1(ext)), QStringLiteral("不允许上传的文件类型")) << ext;
   }
@@ -34,7 +34,7 @@ TEST_F(RulesTest, CheckFileTypeRefusesScriptAndPageExtensions) {
   }
 }
 
-TEST_F(RulesTest, CheckLocalFileCollectsItsReasonsInOrder) {
+TEST_F(TaskRulesTest, CheckLocalFileCollectsItsReasonsInOrder) {
   Variable::BlockKeys = {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("禁")};
   const QString seventy = QString(66, QLatin1Char('n')) + QStringLiteral(".txt");
   const QString seventyOne = QString(67, QLatin1Char('n')) + QStringLiteral(".txt");
@@ -71,14 +71,14 @@ TEST_F(RulesTest, CheckLocalFileCollectsItsReasonsInOrder) {
   }
 }
 
-TEST_F(RulesTest, AnEmptyBlockedKeywordOccursInEveryNonEmptyText) {
+TEST_F(TaskRulesTest, AnEmptyBlockedKeywordOccursInEveryNonEmptyText) {
   Variable::BlockKeys = {QStringLiteral("x"), QString()};
   EXPECT_EQ(UpQuerer::CheckLocalFile(makeFile(QStringLiteral("a.doc"), 3)), kCrLf + kBlocked + QStringLiteral(","));
   EXPECT_EQ(UpQuerer::CheckContent(QStringLiteral("x")), kCrLf + kBlocked + QStringLiteral(",x,"));
   EXPECT_EQ(UpQuerer::CheckContent(QString()), QString());
 }
 
-TEST_F(RulesTest, CheckContentLimitsTheLengthAndTheWords) {
+TEST_F(TaskRulesTest, CheckContentLimitsTheLengthAndTheWords) {
   Variable::BlockKeys = {QStringLiteral("色情"), QStringLiteral("病毒")};
   struct Case {
     QString text;
@@ -95,7 +95,7 @@ TEST_F(RulesTest, CheckContentLimitsTheLengthAndTheWords) {
   for (const Case& c : cases) EXPECT_EQ(UpQuerer::CheckContent(c.text), c.expected) << c.text.left(20).toStdString();
 }
 
-TEST_F(RulesTest, TagAnswersReadAsNumbersOnlyWhenWhole) {
+TEST_F(TaskRulesTest, TagAnswersReadAsNumbersOnlyWhenWhole) {
   struct Case {
     const char* answer;
     std::optional<qint32> number;
@@ -108,7 +108,7 @@ TEST_F(RulesTest, TagAnswersReadAsNumbersOnlyWhenWhole) {
   for (const Case& c : cases) EXPECT_EQ(UpQuerer::tagAnswerNumber(QString::fromUtf8(c.answer)), c.number) << c.answer;
 }
 
-TEST_F(TagRulesTest, CheckFileTagReadsTheServiceAnswer) {
+TEST_F(TaskTagRulesTest, CheckFileTagReadsTheServiceAnswer) {
   struct Case {
     const char* reply;  // null: no reply set, the service's own answer
     const char* expected;
@@ -136,7 +136,7 @@ TEST_F(TagRulesTest, CheckFileTagReadsTheServiceAnswer) {
   EXPECT_EQ(UpQuerer::CheckFileTag(held), QStringLiteral("5678"));
 }
 
-TEST_F(TagRulesTest, AnUnreachableServiceGivesTheEmptyAnswer) {
+TEST_F(TaskTagRulesTest, AnUnreachableServiceGivesTheEmptyAnswer) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
   const quint16 port = closed.serverPort();
@@ -145,7 +145,7 @@ TEST_F(TagRulesTest, AnUnreachableServiceGivesTheEmptyAnswer) {
   EXPECT_EQ(UpQuerer::CheckFileTag(randomTag()), QString());
 }
 
-class AcceptTest : public ServiceTest {
+class TaskAcceptTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
@@ -167,7 +167,7 @@ class AcceptTest : public ServiceTest {
   }
 };
 
-TEST_F(AcceptTest, EveryStepAddsItsReasonInOrder) {
+TEST_F(TaskAcceptTest, EveryStepAddsItsReasonInOrder) {
   EXPECT_EQ(validTask().ifCanAccept(), QString());
 
   struct Case {
@@ -211,7 +211,7 @@ TEST_F(AcceptTest, EveryStepAddsItsReasonInOrder) {
   }
 }
 
-TEST_F(AcceptTest, ExactFreeSpacePassesAndAPageExtensionDoesNot) {
+TEST_F(TaskAcceptTest, ExactFreeSpacePassesAndAPageExtensionDoesNot) {
   Variable::CurUser.SpaceSize = QStringLiteral("1500");
   Variable::CurUser.FileSize = QStringLiteral("500");
   EXPECT_EQ(validTask(QStringLiteral("fits.bin"), 1000).ifCanAccept(), QString());
@@ -220,7 +220,7 @@ TEST_F(AcceptTest, ExactFreeSpacePassesAndAPageExtensionDoesNot) {
   EXPECT_EQ(validTask(QStringLiteral("page.htm")).ifCanAccept(), QString());
 }
 
-TEST_F(AcceptTest, AFileTheServiceHoldsIsAccepted) {
+TEST_F(TaskAcceptTest, AFileTheServiceHoldsIsAccepted) {
   MessionInfo task = validTask();
   TasksKit::uploadControl({{QStringLiteral("tag"), task.FETag()}, {QStringLiteral("fid"), 99}});
   EXPECT_EQ(task.ifCanAccept(), QString());

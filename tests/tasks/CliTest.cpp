@@ -14,7 +14,7 @@
 
 namespace {
 
-class CliTest : public ServiceTest {
+class TaskCliTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
@@ -45,7 +45,7 @@ class CliTest : public ServiceTest {
   QJsonArray files() const { return TasksKit::uploadState(user)[QStringLiteral("files")].toArray(); }
 };
 
-TEST_F(CliTest, AddListRemove) {
+TEST_F(TaskCliTest, AddListRemove) {
   const QString path = makeFile(QStringLiteral("歌曲.mp3"), 4000);
   CtlResult r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "好歌"}));
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -67,7 +67,7 @@ TEST_F(CliTest, AddListRemove) {
   EXPECT_EQ(local(QStringLiteral("list")).out, QString());
 }
 
-TEST_F(CliTest, AddShowsTheRefusalsAndStoresNothing) {
+TEST_F(TaskCliTest, AddShowsTheRefusalsAndStoresNothing) {
   struct Case {
     const char* what;
     QString file;
@@ -101,7 +101,7 @@ TEST_F(CliTest, AddShowsTheRefusalsAndStoresNothing) {
   EXPECT_EQ(yes.status, 0) << yes.err.toStdString();
 }
 
-TEST_F(CliTest, AFileTheServiceHoldsIsNamedAndStillAdded) {
+TEST_F(TaskCliTest, AFileTheServiceHoldsIsNamedAndStillAdded) {
   const QString path = makeFile(QStringLiteral("known.bin"), 3000);
   TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(path)}, {QStringLiteral("fid"), 4242}});
   const CtlResult r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}));
@@ -111,7 +111,7 @@ TEST_F(CliTest, AFileTheServiceHoldsIsNamedAndStillAdded) {
       << r.err.toStdString();
 }
 
-TEST_F(CliTest, UsageErrors) {
+TEST_F(TaskCliTest, UsageErrors) {
   const QString path = makeFile(QStringLiteral("u.txt"), 10);
   for (const QStringList& args : {QStringList{path}, QStringList{path} + cat({"--ptype", "x", "--mtype", "1"}),
                                   QStringList{path} + cat({"--ptype", "1", "--mtype", "1", "--mode", "open"}),
@@ -126,7 +126,7 @@ TEST_F(CliTest, UsageErrors) {
   EXPECT_EQ(local(QStringLiteral("list"), {QStringLiteral("extra")}).status, 2);
 }
 
-TEST_F(CliTest, RunRegistersAndExcludesWithTheirTexts) {
+TEST_F(TaskCliTest, RunRegistersAndExcludesWithTheirTexts) {
   const QString good = makeFile(QStringLiteral("good.bin"), 20000, 1);
   const QString bad = makeFile(QStringLiteral("bad.bin"), 20000, 2);
   const QStringList opts = cat({"--ptype", "2", "--mtype", "201", "--mode", "locked", "--lock-password-stdin",
@@ -155,7 +155,7 @@ TEST_F(CliTest, RunRegistersAndExcludesWithTheirTexts) {
   EXPECT_EQ(again.out, QString());
 }
 
-TEST_F(CliTest, OnExistingAnswersTheQuestionAboutAFileOnTheServer) {
+TEST_F(TaskCliTest, OnExistingAnswersTheQuestionAboutAFileOnTheServer) {
   struct Case {
     const char* answer;
     int status;
@@ -190,7 +190,7 @@ TEST_F(CliTest, OnExistingAnswersTheQuestionAboutAFileOnTheServer) {
   EXPECT_EQ(files().size(), 2);
 }
 
-TEST_F(CliTest, UploadOfAHundredMegabytesFromAFreshProgramFolder) {
+TEST_F(TaskCliTest, UploadOfAHundredMegabytesFromAFreshProgramFolder) {
   // A program folder of its own with the deliverables, and a Windows folder in which nothing is
   // registered yet: the first add installs the digest server.
   const QString program = folder->file(QStringLiteral("program"));

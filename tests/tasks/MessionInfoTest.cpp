@@ -10,9 +10,9 @@
 
 namespace {
 
-using MessionInfoTest = TasksTest;
+using TaskRecordTest = TasksTest;
 
-TEST_F(MessionInfoTest, StartsEmptyAndInitEmptiesEveryMember) {
+TEST_F(TaskRecordTest, StartsEmptyAndInitEmptiesEveryMember) {
   MessionInfo task;
   const auto expectEmpty = [](const MessionInfo& t) {
     EXPECT_EQ(t.FID(), 0);
@@ -42,7 +42,7 @@ TEST_F(MessionInfoTest, StartsEmptyAndInitEmptiesEveryMember) {
   expectEmpty(task);
 }
 
-TEST_F(MessionInfoTest, WritingLocalFileSetsTheRemoteName) {
+TEST_F(TaskRecordTest, WritingLocalFileSetsTheRemoteName) {
   MessionInfo task;
   task.setLocalFile(QStringLiteral("/home/u/音乐/歌曲 1.mp3"));
   EXPECT_EQ(task.RemoteFileName(), QStringLiteral("歌曲 1.mp3"));
@@ -52,7 +52,7 @@ TEST_F(MessionInfoTest, WritingLocalFileSetsTheRemoteName) {
   EXPECT_EQ(task.RemoteFileName(), QStringLiteral("old.rar"));
 }
 
-TEST_F(MessionInfoTest, DerivedValuesFollowTheFile) {
+TEST_F(TaskRecordTest, DerivedValuesFollowTheFile) {
   struct Case {
     const char* name;  // created under files/ unless null path is wanted
     qint64 size;
@@ -91,7 +91,7 @@ TEST_F(MessionInfoTest, DerivedValuesFollowTheFile) {
   EXPECT_FALSE(none.FileExists());
 }
 
-TEST_F(MessionInfoTest, FileSizeIsZeroFromTwoGibibytesOn) {
+TEST_F(TaskRecordTest, FileSizeIsZeroFromTwoGibibytesOn) {
   MessionInfo below;
   below.setLocalFile(makeFile(QStringLiteral("below.bin"), (qint64(1) << 31) - 1, 1, true));
   EXPECT_EQ(below.FileSize(), 2147483647);
@@ -104,7 +104,7 @@ TEST_F(MessionInfoTest, FileSizeIsZeroFromTwoGibibytesOn) {
   EXPECT_EQ(above.FileSize(), 0);
 }
 
-TEST_F(MessionInfoTest, PostStringCarriesTheFieldsInOrder) {
+TEST_F(TaskRecordTest, PostStringCarriesTheFieldsInOrder) {
   Variable::CurUser.LoginName = QStringLiteral("tester");
   Variable::CurUser.PassMD5 = QStringLiteral("0123456789abcdef");
   const QString tag = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -137,7 +137,7 @@ TEST_F(MessionInfoTest, PostStringCarriesTheFieldsInOrder) {
                            "&FileExt=txt&FID=4321&USerName=tester&password=0123456789abcdef"));
 }
 
-TEST_F(MessionInfoTest, AnExtensionCannotAddFieldsToThePostString) {
+TEST_F(TaskRecordTest, AnExtensionCannotAddFieldsToThePostString) {
   Variable::CurUser.LoginName = QStringLiteral("a&FID=9");
   MessionInfo task;
   task.setLocalFile(makeFile(QStringLiteral("x.y&FID=7"), 5));

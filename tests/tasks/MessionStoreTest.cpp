@@ -13,7 +13,7 @@
 
 namespace {
 
-class StoreTest : public TasksTest {
+class TaskStoreTest : public TasksTest {
  protected:
   MessionInfo task(const QString& name, qint32 state = 0, const QString& tag = randomTag()) {
     MessionInfo t;
@@ -42,7 +42,7 @@ class StoreTest : public TasksTest {
 
 const QString kTagA = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-TEST_F(StoreTest, TheTemplateIsTheEmptyStore) {
+TEST_F(TaskStoreTest, TheTemplateIsTheEmptyStore) {
   const QByteArray expected("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root></root>\r\n");
   EXPECT_EQ(MessionStore::templateBytes(), expected);
   EXPECT_EQ(expected.size(), 56);
@@ -56,7 +56,7 @@ TEST_F(StoreTest, TheTemplateIsTheEmptyStore) {
   EXPECT_EQ(storeBytes(), withTask);
 }
 
-TEST_F(StoreTest, AddingATagTwiceKeepsOneRecord) {
+TEST_F(TaskStoreTest, AddingATagTwiceKeepsOneRecord) {
   const MessionInfo first = task(QStringLiteral("first.bin"), 0, kTagA);
   ASSERT_TRUE(first.AddMession());
   MessionInfo second = task(QStringLiteral("second.bin"), 2, kTagA);
@@ -68,7 +68,7 @@ TEST_F(StoreTest, AddingATagTwiceKeepsOneRecord) {
   EXPECT_EQ(stored->UpLoadState(), 0);
 }
 
-TEST_F(StoreTest, GetNextSkipsExcludedTasks) {
+TEST_F(TaskStoreTest, GetNextSkipsExcludedTasks) {
   const MessionInfo excluded = task(QStringLiteral("excluded.bin"), 3);
   const MessionInfo failed = task(QStringLiteral("failed.bin"), 2);
   const MessionInfo fresh = task(QStringLiteral("new.bin"), 0);
@@ -87,7 +87,7 @@ TEST_F(StoreTest, GetNextSkipsExcludedTasks) {
   EXPECT_TRUE(UpQuerer::getMession(excluded.FETag()));
 }
 
-TEST_F(StoreTest, EveryFieldSurvivesTheRoundTrip) {
+TEST_F(TaskStoreTest, EveryFieldSurvivesTheRoundTrip) {
   MessionInfo t;
   t.setFID(-123456);
   t.setLocalFile(QStringLiteral("/home/用户/朱镕基 & <co> \"q\" 'a'.mp3"));
@@ -138,7 +138,7 @@ TEST_F(StoreTest, EveryFieldSurvivesTheRoundTrip) {
   }
 }
 
-TEST_F(StoreTest, SaveWritesEveryFieldOfTheStoredRecord) {
+TEST_F(TaskStoreTest, SaveWritesEveryFieldOfTheStoredRecord) {
   MessionInfo t = task(QStringLiteral("a.bin"), 0, kTagA);
   ASSERT_TRUE(t.AddMession());
   const MessionInfo other = task(QStringLiteral("b.bin"));
@@ -158,7 +158,7 @@ TEST_F(StoreTest, SaveWritesEveryFieldOfTheStoredRecord) {
   EXPECT_EQ(UpQuerer::RefreshMession().size(), 2);
 }
 
-TEST_F(StoreTest, TheListHasOneLinePerTaskInOrder) {
+TEST_F(TaskStoreTest, TheListHasOneLinePerTaskInOrder) {
   const MessionInfo a = task(QStringLiteral("第一.mp3"), 0);
   const MessionInfo b = task(QStringLiteral("second.rar"), 2);
   const MessionInfo c = task(QStringLiteral("third"), 3);
@@ -175,7 +175,7 @@ TEST_F(StoreTest, TheListHasOneLinePerTaskInOrder) {
   EXPECT_EQ(UpQuerer::RefreshMession(), (QStringList{expected[0], QStringLiteral("1(3)\tthird\t\t>") + c.FETag()}));
 }
 
-TEST_F(StoreTest, UnknownOrMalformedTagsLeaveTheFileByteForByte) {
+TEST_F(TaskStoreTest, UnknownOrMalformedTagsLeaveTheFileByteForByte) {
   // A hand-formatted store: our saving would change its layout, so any write would show.
   const QByteArray original = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root>\r\n  <!-- kept -->\r\n  " +
                               record(kTagA.toLatin1(), "0") + "\r\n</root>\r\n";
@@ -202,7 +202,7 @@ TEST_F(StoreTest, UnknownOrMalformedTagsLeaveTheFileByteForByte) {
   EXPECT_EQ(storeBytes().count("<Mession>"), 0);
 }
 
-TEST_F(StoreTest, PlainLockValuesOfOlderStoresStillRead) {
+TEST_F(TaskStoreTest, PlainLockValuesOfOlderStoresStillRead) {
   const QString tag = randomTag();
   writeStore(storeOf(record(tag.toLatin1(), "0", "plain secret")));
   auto r = UpQuerer::getMession(tag);
@@ -216,7 +216,7 @@ TEST_F(StoreTest, PlainLockValuesOfOlderStoresStillRead) {
   EXPECT_EQ(r->FLockValue(), QStringLiteral("plain secret"));
 }
 
-TEST_F(StoreTest, BytesOfTheWholeCodePageRead) {
+TEST_F(TaskStoreTest, BytesOfTheWholeCodePageRead) {
   // An older client wrote characters beyond GB2312 byte-wise in code page 936.
   const QString tag = randomTag();
   const QByteArray name = Cp936::encode(u"朱镕基.mp3");
@@ -228,7 +228,7 @@ TEST_F(StoreTest, BytesOfTheWholeCodePageRead) {
   EXPECT_EQ(r->RemoteFileName(), QStringLiteral("朱镕基.mp3"));
 }
 
-TEST_F(StoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
+TEST_F(TaskStoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
   struct Case {
     const char* what;
     QByteArray state;
@@ -259,7 +259,7 @@ TEST_F(StoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
   EXPECT_TRUE(logText().contains(QStringLiteral("{UpQuerer.RefreshMession()}:对象变量或 With 块变量未设置 错误 91")));
 }
 
-TEST_F(StoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {
+TEST_F(TaskStoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {
   const QByteArray broken = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FID>1</FI";
   for (int round = 0; round < 2; ++round) {
     writeStore(broken);
@@ -285,7 +285,7 @@ TEST_F(StoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {
   EXPECT_EQ(brokenCopies().size(), 4);
 }
 
-TEST_F(StoreTest, AMissingStoreIsStartedFromTheTemplate) {
+TEST_F(TaskStoreTest, AMissingStoreIsStartedFromTheTemplate) {
   ASSERT_FALSE(QFileInfo::exists(storePath()));
   EXPECT_FALSE(UpQuerer::getNext());
   EXPECT_EQ(storeBytes(), MessionStore::templateBytes());
@@ -296,7 +296,7 @@ TEST_F(StoreTest, AMissingStoreIsStartedFromTheTemplate) {
   EXPECT_TRUE(ui->notices.isEmpty());
 }
 
-TEST_F(StoreTest, TextThatXmlCannotHoldIsRefusedAndTheStoreStaysReadable) {
+TEST_F(TaskStoreTest, TextThatXmlCannotHoldIsRefusedAndTheStoreStaysReadable) {
   const MessionInfo kept = task(QStringLiteral("kept.bin"));
   ASSERT_TRUE(kept.AddMession());
   const QByteArray before = storeBytes();
@@ -314,10 +314,11 @@ TEST_F(StoreTest, TextThatXmlCannotHoldIsRefusedAndTheStoreStaysReadable) {
   EXPECT_TRUE(ui->notices.isEmpty());
 }
 
-TEST_F(StoreTest, SavingLeavesNoTemporaryFilesBehind) {
+TEST_F(TaskStoreTest, SavingLeavesNoTemporaryFilesBehind) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(task(QStringLiteral("f%1.bin").arg(i)).AddMession());
   const QStringList entries = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
-  EXPECT_EQ(entries, QStringList{QStringLiteral("MessionData.xml")});
+  // The store and its lock file (an empty file the system locks), nothing else.
+  EXPECT_EQ(entries, (QStringList{QStringLiteral("MessionData.xml"), QStringLiteral("MessionData.xml.lock")}));
 }
 
 }  // namespace

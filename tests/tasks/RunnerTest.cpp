@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,7 +25,7 @@ void recordSound(const QString& path) { g_sounds << QFileInfo(path).fileName(); 
 
 using Outcome = MessionGO::Outcome;
 
-class RunnerTest : public ServiceTest {
+class TaskRunnerTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
@@ -36,13 +38,14 @@ class RunnerTest : public ServiceTest {
     ASSERT_TRUE(logIn());
     runner = std::make_unique<MessionGO>();
     runner->setRetryDelays(50, 200);
-    QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) { statuses << text; if (qEnvironmentVariableIsSet("TASKS_DEBUG")) qWarning("status: %s", qPrintable(text)); });
+    QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) { statuses << text; });
     QObject::connect(runner.get(), &MessionGO::FileUpLoadFinished, [this] {
       outcomes << runner->lastOutcome();
       if (onFinished) onFinished();
     });
   }
   void TearDown() override {
+    if (HasFailure()) std::cerr << "status texts:\n  " << statuses.join(QStringLiteral("\n  ")).toStdString() << "\n";
     runner.reset();
     Variable::setSoundPlayer(nullptr);
     ServiceTest::TearDown();
@@ -78,7 +81,7 @@ const QString kSuccess = QStringLiteral("文件上传成功.");
 const QString kFailed = QStringLiteral("文件上传失败。");
 const QString kStopped = QStringLiteral("用户停止了上传任务。");
 
-TEST_F(RunnerTest, AnEmptyStorePlaysTheOkSoundAndEnds) {
+TEST_F(TaskRunnerTest, AnEmptyStorePlaysTheOkSoundAndEnds) {
   runner->GO();
   EXPECT_FALSE(runner->UpLoading());
   EXPECT_EQ(g_sounds, QStringList{QStringLiteral("ok.wav")});
@@ -86,7 +89,7 @@ TEST_F(RunnerTest, AnEmptyStorePlaysTheOkSoundAndEnds) {
   EXPECT_TRUE(outcomes.isEmpty());
 }
 
-TEST_F(RunnerTest, SendsRegistersAndDeletesTheTask) {
+TEST_F(TaskRunnerTest, SendsRegistersAndDeletesTheTask) {
   const MessionInfo task = addTask(QStringLiteral("上传 测试.bin"), 300000);
   const QString expectedBody = task.getPostString();
   runner->GO();
@@ -118,7 +121,7 @@ TEST_F(RunnerTest, SendsRegistersAndDeletesTheTask) {
   EXPECT_EQ(UpQuerer::CheckFileTag(task.FETag()), QString::number(held[0].toObject()[QStringLiteral("fid")].toInt()));
 }
 
-TEST_F(RunnerTest, AFileTheServiceHoldsIsRegisteredWithoutFtp) {
+TEST_F(TaskRunnerTest, AFileTheServiceHoldsIsRegisteredWithoutFtp) {
   MessionInfo task;
   task.setLocalFile(makeFile(QStringLiteral("held.bin"), 5000));
   task.setFETag(SubM::GetFileTag(task.LocalFile()));
@@ -145,7 +148,7 @@ TEST_F(RunnerTest, AFileTheServiceHoldsIsRegisteredWithoutFtp) {
   EXPECT_FALSE(UpQuerer::getMession(task.FETag()));
 }
 
-TEST_F(RunnerTest, AnExcludedTaskIsSavedWithStateThreeAndNeverTakenAgain) {
+TEST_F(TaskRunnerTest, AnExcludedTaskIsSavedWithStateThreeAndNeverTakenAgain) {
   MessionInfo task = addTask(QStringLiteral("nocat.bin"), 1000);
   task.setpTypeID(0);
   ASSERT_TRUE(task.SaveMession());
@@ -173,7 +176,7 @@ class VanishingFileRunner : public MessionGO {
   }
 };
 
-TEST_F(RunnerTest, AMissingFileIsDeletedWithItsText) {
+TEST_F(TaskRunnerTest, AMissingFileIsDeletedWithItsText) {
   // Missing already at the checks: they exclude it with the size reasons.
   MessionInfo gone = addTask(QStringLiteral("gone.bin"), 1000);
   QFile::remove(gone.LocalFile());
@@ -196,7 +199,7 @@ TEST_F(RunnerTest, AMissingFileIsDeletedWithItsText) {
   EXPECT_TRUE(registrations().isEmpty());
 }
 
-TEST_F(RunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
+TEST_F(TaskRunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   const MessionInfo task = addTask(QStringLiteral("refused.bin"), 50000);
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 9}});
   runner->GO();
@@ -218,7 +221,7 @@ TEST_F(RunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   EXPECT_EQ(TasksKit::fileBytes(uploaded(task)), TasksKit::fileBytes(task.LocalFile()));
 }
 
-TEST_F(RunnerTest, StopDuringASendingEndsTheRun) {
+TEST_F(TaskRunnerTest, StopDuringASendingEndsTheRun) {
   const MessionInfo task = addTask(QStringLiteral("big.bin"), 64 << 20);
   const MessionInfo later = addTask(QStringLiteral("later.bin"), 1000, 3);
   QTimer watch;
@@ -246,7 +249,7 @@ TEST_F(RunnerTest, StopDuringASendingEndsTheRun) {
   EXPECT_TRUE(registrations().isEmpty());
 }
 
-TEST_F(RunnerTest, ACutTransferIsResumedSilentlyByTheNextRun) {
+TEST_F(TaskRunnerTest, ACutTransferIsResumedSilentlyByTheNextRun) {
   const MessionInfo task = addTask(QStringLiteral("cut.bin"), 3 << 20);
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("cut_after"), 1000000}});
   // The front end ends the run at the failure (as veltroctl does), so a new run picks it up.
@@ -269,7 +272,7 @@ TEST_F(RunnerTest, ACutTransferIsResumedSilentlyByTheNextRun) {
   EXPECT_EQ(files()[0].toObject()[QStringLiteral("FileETag")].toString(), task.FETag());
 }
 
-TEST_F(RunnerTest, ASecondTaskRunsAfterTheFirst) {
+TEST_F(TaskRunnerTest, ASecondTaskRunsAfterTheFirst) {
   const MessionInfo first = addTask(QStringLiteral("one.bin"), 4000, 1);
   const MessionInfo second = addTask(QStringLiteral("two.bin"), 5000, 2);
   runner->GO();
