@@ -146,14 +146,16 @@ class ProgressBar {
       startSent_ = sent;
     }
     lastSent_ = sent;
-    const double seconds = std::max(clock_.elapsed(), qint64(1)) / 1000.0;
-    const double speed = double(sent - startSent_) / seconds;
+    const qint64 elapsed = clock_.elapsed();
+    // The first look at a task only starts its clock.
+    const QString speed = elapsed < 100 ? QStringLiteral("--")
+                                        : SubM::FormatSize(double(sent - startSent_) * 1000.0 / double(elapsed), 1);
     const double percent = 100.0 * double(sent) / double(total);
     constexpr int kWidth = 30;
     const int filled = int(kWidth * sent / total);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('-'));
     err() << "\r\033[K" << QStringLiteral("%1%").arg(percent, 5, 'f', 1) << "  " << SubM::FormatSize(double(sent), 1)
-          << " / " << SubM::FormatSize(double(total), 1) << "  " << SubM::FormatSize(speed, 1) << "/s  [" << bar << "] "
+          << " / " << SubM::FormatSize(double(total), 1) << "  " << speed << "/s  [" << bar << "] "
           << name_ << Qt::flush;
     shown_ = true;
   }

@@ -175,10 +175,14 @@ void MessionGO::finish(Outcome outcome) {
   emit FileUpLoadFinished();
 }
 
+qint64 MessionGO::retryDelayMs(int round, int firstMs, int maxMs) {
+  qint64 delay = std::max(firstMs, 0);
+  for (int i = 0; i < round && delay < maxMs; ++i) delay *= 2;
+  return std::min<qint64>(delay, std::max(maxMs, firstMs));
+}
+
 bool MessionGO::waitBeforeRetry() {
-  qint64 delay = firstRetryDelayMs_;
-  for (int i = 0; i < retryRound_ && delay < maxRetryDelayMs_; ++i) delay *= 2;
-  delay = std::min<qint64>(delay, maxRetryDelayMs_);
+  const qint64 delay = retryDelayMs(retryRound_, firstRetryDelayMs_, maxRetryDelayMs_);
   ++retryRound_;
   emit StutesChange(QStringLiteral("等待 %1 秒后重试....").arg((delay + 999) / 1000));
   QElapsedTimer clock;

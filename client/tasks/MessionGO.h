@@ -54,6 +54,8 @@ class MessionGO : public QObject {
   bool RegisterFile();
 
   void setRetryDelays(int firstMs, int maxMs);
+  // The pause before the round-th retry in a row (from 0): first, doubled each round, at most max.
+  static qint64 retryDelayMs(int round, int firstMs, int maxMs);
 
  signals:
   void StutesChange(const QString& StutesText);

@@ -22,6 +22,11 @@ void MessionInfo::setLocalFile(const QString& path) {
   RemoteFileName_ = SubM::GetPathPart(path, 0, true);
 }
 
+void MessionInfo::setFLockValue(const QString& password) {
+  Variable::registerSecret(password);
+  FLockValue_ = password;
+}
+
 bool MessionInfo::FileExists() const {
   if (LocalFile_.isEmpty()) return false;
   const QFileInfo info(LocalFile_);

@@ -30,7 +30,8 @@ class MessionInfo {
   qint16 FLockType() const { return FLockType_; }
   void setFLockType(qint16 value) { FLockType_ = value; }
   const QString& FLockValue() const { return FLockValue_; }
-  void setFLockValue(const QString& password) { FLockValue_ = password; }
+  // The lock password is a secret from here on: it never reaches the run log.
+  void setFLockValue(const QString& password);
 
   // The file's length when it exists and is below 2 GiB, else 0.
   qint32 FileSize() const;

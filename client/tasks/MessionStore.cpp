@@ -208,7 +208,6 @@ std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
   const auto password = DataProtect::unprotect(std::get<QString>(lockValue));
   if (!password) return Failure{QStringLiteral("无法读取加锁密码（保护密钥不符或已损坏）"), 5};
   task.setFLockValue(*password);
-  Variable::registerSecret(*password);
   const auto mType = readInteger(record, "mTypeID", INT16_MIN, INT16_MAX);
   if (auto f = std::get_if<Failure>(&mType)) return *f;
   task.setmTypeID(qint16(std::get<qint64>(mType)));

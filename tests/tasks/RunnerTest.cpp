@@ -221,6 +221,35 @@ TEST_F(TaskRunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   EXPECT_EQ(TasksKit::fileBytes(uploaded(task)), TasksKit::fileBytes(task.LocalFile()));
 }
 
+TEST_F(TaskRunnerTest, ThePauseBeforeARetryDoubles) {
+  struct Case {
+    int round;
+    qint64 delay;
+  };
+  const Case cases[] = {{0, 5000}, {1, 10000}, {2, 20000}, {5, 160000}, {6, 300000}, {7, 300000}, {1000, 300000}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessionGO::retryDelayMs(c.round, MessionGO::kFirstRetryDelayMs, MessionGO::kMaxRetryDelayMs), c.delay)
+        << c.round;
+  }
+}
+
+TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetry) {
+  const MessionInfo task = addTask(QStringLiteral("patience.bin"), 2000);
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 100}});
+  runner->setRetryDelays(MessionGO::kMaxRetryDelayMs, MessionGO::kMaxRetryDelayMs);
+  // Stopped from inside the pause: without that the run would sit out five minutes.
+  QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) {
+    if (text.contains(QStringLiteral("秒后重试"))) QTimer::singleShot(0, runner.get(), [this] { runner->Abort(); });
+  });
+  runner->GO();
+  EXPECT_FALSE(runner->UpLoading());
+  EXPECT_EQ(statuses.filter(QStringLiteral("秒后重试")), QStringList{QStringLiteral("等待 300 秒后重试....")});
+  EXPECT_EQ(statuses.last(), kStopped);
+  EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Failed, Outcome::Stopped}));
+  EXPECT_EQ(registrations().size(), 4);
+  EXPECT_EQ(UpQuerer::getMession(task.FETag())->UpLoadState(), 2);
+}
+
 TEST_F(TaskRunnerTest, StopDuringASendingEndsTheRun) {
   const MessionInfo task = addTask(QStringLiteral("big.bin"), 64 << 20);
   const MessionInfo later = addTask(QStringLiteral("later.bin"), 1000, 3);
