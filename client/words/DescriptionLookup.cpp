@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "client/service/HttpSession.h"
@@ -31,6 +32,21 @@ bool isBlank(const QString& text) {
     if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return false;
   }
   return true;
+}
+
+// A reply that declares GB2312 is read as code page 936, its superset: the service's pages
+// carry that label over GBK text, and a strict GB2312 reading would lose the whole reply to one
+// character outside it. Any other declaration, a byte order mark or none is left to the parser.
+const char* encodingFor(const QByteArray& xml) {
+  static const QRegularExpression declaration(
+      QStringLiteral("^<\\?xml[^>]*?\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+  const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(xml.left(256)));
+  if (!m.hasMatch()) return nullptr;
+  const QString name = m.captured(1).toLower();
+  for (const char* label : {"gb2312", "euc-cn", "gbk", "cp936", "x-gbk"}) {
+    if (name == QLatin1String(label)) return "CP936";
+  }
+  return nullptr;
 }
 
 QString previewOf(const QString& text) {
@@ -75,7 +91,7 @@ QList<Entry> read(const QByteArray& xml) {
   if (xml.isEmpty() || xml.size() > std::numeric_limits<int>::max()) return {};
   // No network, no external entities; quiet about errors (a bad reply simply gives nothing).
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), "FileLookUp.xml", nullptr, options));
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), "FileLookUp.xml", encodingFor(xml), options));
   if (!doc) return {};
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return {};

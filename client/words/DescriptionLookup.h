@@ -27,7 +27,8 @@ QString requestUrl(const QString& key, int lType);
 QList<Entry> fetch(const QString& key, int lType);
 
 // The entries of an XML reply: the text of each child of the root element, in order, at most
-// kMaxEntries. The document's declared encoding is honoured. Blank text between the children,
+// kMaxEntries. The document's declared encoding is honoured, a GB2312 label as code page 936
+// (its superset). Blank text between the children,
 // comments and processing instructions are no entries.
 QList<Entry> read(const QByteArray& xml);
 

@@ -95,6 +95,7 @@ TEST_F(Lookup, GbkAndUtf8RepliesDecodeAlike) {
       {"music", 1, "七里香|后来"},   // declared GBK
       {"soft", 3, "坐标换带计算"},   // declared GB2312
       {"soft", 3, "做题精灵"},       // UTF-8
+      {"music", 1, "富士山下"},      // GBK text under a GB2312 label
       {"moie", 2, "The Ring"},
   };
   for (const Case& c : cases) {
@@ -159,6 +160,11 @@ TEST(DescriptionReply, ReadsChildrenOfTheRoot) {
       {"utf-8", "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><d>七里香</d></r>", {"七里香"}},
       {"gbk", "<?xml version=\"1.0\" encoding=\"GBK\"?>" + gbkBody, {"七里香", "后来"}},
       {"gb2312", "<?xml version=\"1.0\" encoding=\"gb2312\"?>" + gbkBody, {"七里香", "后来"}},
+      // 镕 is GBK only: a GB2312 label over GBK bytes is read as code page 936
+      {"gb2312 label, GBK text", "<?xml version=\"1.0\" encoding=\"GB2312\"?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
+       {"朱镕基"}},
+      {"euc-cn label, GBK text", "<?xml version='1.0' encoding='euc-cn'?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
+       {"朱镕基"}},
       {"no declaration", "<r><d>a</d><d>b</d></r>", {"a", "b"}},
       {"blank text, comments and instructions", "<r>\n  <d>a</d>\n  <!-- x -->\n  <?pi y?>\n  <d>b</d>\n</r>", {"a", "b"}},
       {"text of nested elements", "<r><d>a<i>b</i>c</d><d/></r>", {"abc", ""}},

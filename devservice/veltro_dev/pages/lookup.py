@@ -1,7 +1,8 @@
 """FileLookUp.asp: ready-made descriptions for a key and a type, read from devservice/lookup.json.
 
 The reply is an XML document: a root element with one child per description, encoded and
-declared in the key's encoding (UTF-8 unless the file says otherwise). Every request's raw query
+declared in the key's encoding (UTF-8 unless the file says otherwise; "declared" names another
+label for the declaration, as pages that send GBK text under a GB2312 label do). Every request's raw query
 is kept so tests can see how the client encoded the key (/_dev/lookup-log).
 """
 import collections
@@ -20,8 +21,8 @@ def load(path=LOOKUP_FILE):
         return json.load(f)
 
 
-def document(entries, encoding):
-    lines = ['<?xml version="1.0" encoding="%s"?>' % encoding, "<Descriptions>"]
+def document(entries, encoding, declared=None):
+    lines = ['<?xml version="1.0" encoding="%s"?>' % (declared or encoding), "<Descriptions>"]
     for text in entries:
         # Line ends travel as character references so that XML's end-of-line handling keeps them.
         body = escape(text).replace("\r", "&#13;")
@@ -48,7 +49,7 @@ def register(app):
             return Response(entry["raw"].encode("utf-8"), 200, "text/xml")
         encoding = entry.get("encoding", "utf-8")
         # No charset in the header: the document's own declaration is what tells the encoding.
-        return Response(document(entry["entries"], encoding), 200, "text/xml")
+        return Response(document(entry["entries"], encoding, entry.get("declared")), 200, "text/xml")
 
     def lookup_log(req):
         with app.lock:
