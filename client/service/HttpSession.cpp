@@ -53,6 +53,28 @@ QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
   return Cp936::decode(body);
 }
 
+QUrl HttpSession::requestUrl(const QString& address) {
+  QByteArray wire;
+  wire.reserve(address.size());
+  const auto percent = [&wire](const QByteArray& bytes) {
+    for (char b : bytes) wire += '%' + QByteArray::number(quint8(b), 16).toUpper().rightJustified(2, '0');
+  };
+  for (qsizetype i = 0; i < address.size(); ++i) {
+    const QChar c = address[i];
+    if (c.unicode() < 0x80) {
+      wire += char(c.unicode());
+    } else if (c.isHighSurrogate() && i + 1 < address.size() && address[i + 1].isLowSurrogate()) {
+      percent(address.mid(i, 2).toUtf8());
+      ++i;
+    } else if (Cp936::signedCode(c.unicode()) != '?') {
+      percent(Cp936::encode(QStringView(&c, 1)));
+    } else {
+      percent(QString(c).toUtf8());
+    }
+  }
+  return QUrl::fromEncoded(wire, QUrl::TolerantMode);
+}
+
 QString HttpSession::Reply::text() const { return decodeHttpBody(body, contentType); }
 
 HttpSession& HttpSession::instance() {
@@ -111,6 +133,7 @@ HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* p
   if (httpLevel && status.isValid()) {
     result.completed = true;
     result.status = status.toInt();
+    result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     result.body = reply->readAll();
   }

@@ -24,12 +24,18 @@ class HttpSession : public QObject {
   struct Reply {
     bool completed = false;  // an HTTP reply arrived (any status)
     int status = 0;
+    QByteArray reason;       // the status line's text ("Not Found"); empty when none was sent
     QByteArray body;
     QByteArray contentType;
     QString text() const;    // body decoded by its declared character set
   };
 
   static HttpSession& instance();
+
+  // The address of a request as the service reads it: characters outside ASCII that are still
+  // raw in the text go on the wire as their code page 936 bytes, percent-encoded (as UTF-8 only
+  // when the code page cannot hold them); everything else is taken as written.
+  static QUrl requestUrl(const QString& address);
 
   Reply get(const QUrl& url, const Headers& headers);
   Reply post(const QUrl& url, const QByteArray& body, const Headers& headers);

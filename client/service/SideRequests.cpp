@@ -9,6 +9,7 @@
 #include "client/service/SubM.h"
 #include "client/state/Frontend.h"
 #include "client/state/Variable.h"
+#include "platform/Cp936.h"
 
 namespace {
 
@@ -25,8 +26,10 @@ QString counterNotice(const QString& page, const QString& ending) {
   return QStringLiteral("您有") + body + ending;
 }
 
-// The reply's status text; ours carries no reason phrase, so the standard one stands in.
-QString statusText(int status) {
+// The reply's status text; a reply without one (HTTP/2 has none) gets the standard text.
+QString statusText(const HttpSession::Reply& reply) {
+  if (!reply.reason.trimmed().isEmpty()) return Cp936::decode(reply.reason.trimmed());
+  const int status = reply.status;
   switch (status) {
     case 301: return QStringLiteral("Moved Permanently");
     case 302: return QStringLiteral("Found");
@@ -76,7 +79,7 @@ void usegood::operator()() {
     return;
   }
   QString head = QStringLiteral("Fail");
-  QString rest = statusText(reply.status);
+  QString rest = statusText(reply);
   if (reply.status == 200) {
     const QString body = reply.text();
     head = SubM::LeftOfStr(body, QStringLiteral(":"));

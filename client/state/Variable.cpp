@@ -1,5 +1,7 @@
 #include "client/state/Variable.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,9 +40,21 @@ QString chooseAddress(const char* variable, const QString& setting, const QStrin
   return fallback;
 }
 
-QString masked(QString text) {
-  for (const QString& secret : std::as_const(g_secrets)) text.replace(secret, QLatin1String("******"));
-  return text;
+// Every character inside any occurrence of any secret is hidden. Replacing one secret after
+// another would let a secret that overlaps or contains another survive in part.
+QString masked(const QString& text) {
+  QList<bool> hidden(text.size(), false);
+  for (const QString& secret : std::as_const(g_secrets)) {
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+      std::fill(hidden.begin() + at, hidden.begin() + at + secret.size(), true);
+    }
+  }
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!hidden[i]) out += text[i];
+    else if (i == 0 || !hidden[i - 1]) out += QLatin1String("******");
+  }
+  return out;
 }
 
 // Year-month-day without leading zeros, as the log names its files.

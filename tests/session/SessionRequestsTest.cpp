@@ -44,6 +44,30 @@ TEST_F(SessionRequestsTest, LoginRequestSendsTheDigestOrTheBoxUnchanged) {
   EXPECT_EQ(SubM::getMsgValue(SubM::LoginRequest(user, digest), QStringLiteral("return")), QStringLiteral("OK"));
 }
 
+TEST_F(SessionRequestsTest, SessionQueriesAsTheServiceReadsThem) {
+  openSession();
+  SubM::KeepAlive();
+  SubM::RefreshUserInfo();  // refreshdata, then KeepAlive and getUserInfo
+  SubM::getVersionOK();
+  SubM::Logout();
+  const QString credentials = QStringLiteral("&username=") + user + QStringLiteral("&password=") +
+                              Md5Encrypt::shared().Md5(password, 16);
+  const QStringList expected = {
+      QStringLiteral("action=login&username=") + user + QStringLiteral("&password=") +
+          Md5Encrypt::shared().Md5(password, 16) + QStringLiteral("&pmode=1"),
+      QStringLiteral("action=KeepAlive") + credentials + QStringLiteral("&pMode=1"),
+      QStringLiteral("action=refreshdata") + credentials + QStringLiteral("&pMode=1"),
+      QStringLiteral("action=KeepAlive") + credentials + QStringLiteral("&pMode=1"),
+      QStringLiteral("action=getUserInfo") + credentials + QStringLiteral("&pMode=1"),
+      QStringLiteral("action=getversion") + credentials + QStringLiteral("&pmode=1"),  // the one lower-case mode
+      QStringLiteral("action=Logout") + credentials + QStringLiteral("&pMode=1"),
+  };
+  EXPECT_EQ(queriesOf(QStringLiteral("server.asp")), expected);
+  // The mode sent is pMode's value at the time.
+  Variable::pMode = 0;
+  EXPECT_TRUE(SubM::SessionAddress(QStringLiteral("KeepAlive")).endsWith(credentials + QStringLiteral("&pMode=0")));
+}
+
 TEST_F(SessionRequestsTest, UserInfoFieldsAreReadInTheirOrder) {
   openSession();
   setSwitches({{QStringLiteral("userinfo_body"),

@@ -84,6 +84,9 @@ TEST_F(SideRequestsTest, UsingAnItem) {
       {8, QStringLiteral("no colon here"), QStringLiteral("请求失败："), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
       {9, QStringLiteral("Success:Redirect->file:///etc/passwd"), {}, MsgIcon::None, {}, {}, QStringLiteral("5")},
       {10, QStringLiteral("Success:Message->a:b->c"), {}, MsgIcon::None, QStringLiteral("a:b->c"), {}, QStringLiteral("5")},
+      // The status text is the one the reply carries, also for a status no table would know.
+      {11, QJsonObject{{QStringLiteral("status"), 402}, {QStringLiteral("body"), QStringLiteral("Success:OK->")}},
+       QStringLiteral("请求失败：Payment Required"), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
   };
   QJsonObject goods;
   for (const Case& c : cases) {
@@ -108,6 +111,7 @@ TEST_F(SideRequestsTest, UsingAnItem) {
       EXPECT_EQ(ui->boxes[0].text, c.box);
       EXPECT_EQ(ui->boxes[0].icon, c.icon);
       EXPECT_EQ(ui->boxes[0].title, QStringLiteral("VELTRO"));
+      EXPECT_EQ(ui->boxes[0].buttons, MsgButtons::Ok);
     }
     EXPECT_EQ(ui->notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
     EXPECT_EQ(ui->opened, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)});
