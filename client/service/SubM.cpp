@@ -54,7 +54,7 @@ QString getHttpText(const QString& url) {
       {"Pragma", "no-cache"},
       {"Referer", siteAddressForReferer().toUtf8()},
   };
-  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(url), headers);
+  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(url), headers);
   if (!reply.completed || reply.status != 200) return {};
   return reply.text();
 }

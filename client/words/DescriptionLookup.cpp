@@ -82,7 +82,7 @@ QList<Entry> fetch(const QString& key, int lType) {
       {"Pragma", "no-cache"},
       {"Referer", site.toUtf8()},
   };
-  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(requestUrl(key, lType)), headers);
+  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(requestUrl(key, lType)), headers);
   if (!reply.completed || reply.status != 200) return {};
   return read(reply.body);
 }

@@ -50,6 +50,26 @@ TEST_F(HttpText, SendsTheNoCacheAndRefererHeaders) {
   EXPECT_EQ(headers[QStringLiteral("Referer")].toString(), DevService::httpBase().chopped(1));
 }
 
+TEST_F(HttpText, RawCharactersOutsideAsciiTravelInTheCodePage) {
+  const QString base = DevService::httpBase() + QStringLiteral("_dev/echo?");
+  struct Case {
+    QString query;
+    const char* wire;
+  };
+  const Case cases[] = {
+      {QStringLiteral("name=中"), "name=%D6%D0"},
+      {QStringLiteral("name=€"), "name=%80"},                 // a single byte above 127
+      {QStringLiteral("name=%D6%D0&x=1"), "name=%D6%D0&x=1"},  // already encoded: unchanged
+      {QStringLiteral("name=\u0627"), "name=%D8%A7"},         // not in the code page: UTF-8
+      {QStringLiteral("e=\U0001F600"), "e=%F0%9F%98%80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query.toStdString());
+    const QJsonObject echo = echoOf(SubM::getHttpText(base + c.query));
+    EXPECT_EQ(echo[QStringLiteral("query")].toString(), QString::fromLatin1(c.wire));
+  }
+}
+
 TEST_F(HttpText, ReturnsTheBodyOnlyForStatus200) {
   struct Case {
     int status;
