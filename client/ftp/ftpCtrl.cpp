@@ -22,6 +22,12 @@ const QString kRequestError = QStringLiteral("ftpcommand request error.");
 constexpr qint64 kChunkBytes = 2048;
 constexpr qint64 kKeepAliveMs = 120 * 1000;
 
+// A line end inside a name would end the command early and start one of the server's choosing;
+// NUL ends the line on some servers.
+bool holdsLineEnd(const QString& text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(u'\0'));
+}
+
 bool codeIn(const QString& code, const QString& list) {
   if (code.size() != 3) return false;
   for (QStringView c : QStringView(list).split(u'|')) {
@@ -146,12 +152,19 @@ void ftpCtrl::onSocketError(SocketControl& socket, int number, const QString& de
 
 // --- connection and commands -----------------------------------------------------------------
 
-void ftpCtrl::sendLine(const QString& line) { wskctl.SendData(line + kCrLf); }
+bool ftpCtrl::sendLine(const QString& line) {
+  if (holdsLineEnd(line)) {
+    // Only the command word: the rest may be the password.
+    Variable::WriteLog(QStringLiteral("{ftpCtrl} 命令中含有换行符，未发送: ") + line.section(QLatin1Char(' '), 0, 0));
+    return false;
+  }
+  wskctl.SendData(line + kCrLf);
+  return true;
+}
 
 bool ftpCtrl::command(const QString& line, const QString& accepted, const QString& skipped) {
   if (wskctl.State() != SocketControl::kConnected) return false;
-  sendLine(line);
-  return WaitReply(accepted, skipped, true);
+  return sendLine(line) && WaitReply(accepted, skipped, true);
 }
 
 bool ftpCtrl::ftpConnect() {
@@ -168,13 +181,13 @@ bool ftpCtrl::ftpConnect() {
   emit fStateChanged(QStringLiteral("连接中...."));
 
   bool ok = WaitState(wskctl, SocketControl::kConnected) && WaitReply(QStringLiteral("220"), QStringLiteral("200"), true);
+  if (ok) ok = sendLine(QStringLiteral("USER ") + user_);
   if (ok) {
-    sendLine(QStringLiteral("USER ") + user_);
     // 230 to USER: the server needs no password.
     const QString code = waitCode(QStringLiteral("331|230"), QStringLiteral("200|220"), true);
     if (code == QLatin1String("331")) {
-      sendLine(QStringLiteral("PASS ") + password_);
-      ok = WaitReply(QStringLiteral("230|530"), QStringLiteral("200|220"), true);
+      ok = sendLine(QStringLiteral("PASS ") + password_) &&
+           WaitReply(QStringLiteral("230|530"), QStringLiteral("200|220"), true);
     } else {
       ok = code == QLatin1String("230");
     }
@@ -193,7 +206,7 @@ qint64 ftpCtrl::remoteSize(const QString& RemoteFile, bool* unreadable) {
     emit Error(kNotEffective);
     return -1;
   }
-  sendLine(QStringLiteral("SIZE ") + RemoteFile);
+  if (!sendLine(QStringLiteral("SIZE ") + RemoteFile)) return 0;
   if (!WaitReply(QStringLiteral("213|550|530"), QStringLiteral("200|220"), false)) return 0;
   const QString field = replyText_.section(QLatin1Char(' '), 1, 1).trimmed();
   replyText_.clear();
@@ -327,6 +340,11 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
     return closeDown(localMissing);
   };
   const QString userCancel = QStringLiteral("User Cancel.");
+  if (holdsLineEnd(RemoteFile)) {
+    Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 远程文件名中含有换行符: ") +
+                       QString(RemoteFile).replace(QChar(u'\0'), u' ').simplified());
+    return fail(kRequestError);
+  }
 
   // Some servers refuse SIZE in ASCII mode, which would make every resume start over.
   const bool binary = fcTYPE(QStringLiteral("I"));
@@ -367,7 +385,7 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   if (start != 0 && !fcREST(start)) return fail(kRequestError);
 
   if (wskctl.State() != SocketControl::kConnected) return fail(kRequestError);
-  sendLine(QStringLiteral("STOR ") + RemoteFile);
+  if (!sendLine(QStringLiteral("STOR ") + RemoteFile)) return fail(kRequestError);
   // 125: the data connection is already open (some servers say so after PASV).
   const QString stor = waitCode(QStringLiteral("150|125|550"), QStringLiteral("200|220"), true);
   if (stor != QLatin1String("150") && stor != QLatin1String("125")) return fail(kRequestError);

@@ -76,7 +76,8 @@ class ftpCtrl : public QObject {
 
   // Sends line + CR LF on the control connection and waits; false without a connection.
   bool command(const QString& line, const QString& accepted, const QString& skipped);
-  void sendLine(const QString& line);
+  // Sends line + CR LF; false (nothing sent, logged) when the line holds a line end or NUL.
+  bool sendLine(const QString& line);
   // SIZE: the size, or -1 without a connection; unreadable is set for a 213 that holds no size.
   qint64 remoteSize(const QString& RemoteFile, bool* unreadable);
   // The common end of every failed sendfile.

@@ -262,6 +262,44 @@ TEST_F(FtpCtrlScripted, CommandLinesAndTheirResults) {
   EXPECT_TRUE(rec.all.isEmpty());
 }
 
+// A line end (or NUL) inside a name would end the command there and start one the name chose.
+TEST_F(FtpCtrlScripted, NamesWithLineEndsAreNeverSent) {
+  const QByteArray kept = "keep me";
+  server.files.insert(QStringLiteral("victim"), kept);
+  login();
+  for (const QString& name : {QStringLiteral("x\r\nDELE victim"), QStringLiteral("x\nDELE victim"),
+                              QStringLiteral("x\rDELE victim"), QStringLiteral("x") + QChar(u'\0') + QStringLiteral("DELE victim")}) {
+    EXPECT_FALSE(ftp.fcMKD(name));
+    EXPECT_FALSE(ftp.fcDELE(name));
+    EXPECT_FALSE(ftp.fcCWD(name));
+    EXPECT_FALSE(ftp.fcRMD(name));
+    EXPECT_FALSE(ftp.fcReNameFile(name, QStringLiteral("new")));
+    EXPECT_EQ(ftp.fcsize(name), 0);
+    rec.clear();
+    EXPECT_FALSE(ftp.sendfile(localFile("abc"), name, true));
+    EXPECT_EQ(rec.all, (QStringList{QStringLiteral("E:") + kRequestError, QStringLiteral("S:") + kFailed}));
+  }
+  EXPECT_TRUE(server.commands.isEmpty()) << server.commands.join(u'|').toStdString();
+  EXPECT_EQ(server.files.value(QStringLiteral("victim")), kept);
+  // A good name still goes out whole; RNTO is checked as well.
+  server.on("RNFR", ScriptedFtpServer::says("350 Ready for RNTO.\r\n"));
+  EXPECT_FALSE(ftp.fcReNameFile(QStringLiteral("old"), QStringLiteral("new\r\nDELE victim")));
+  EXPECT_EQ(server.commands, QStringList{QStringLiteral("RNFR old")});
+  EXPECT_TRUE(ftp.fcNOOP());
+}
+
+TEST_F(FtpCtrlScripted, AccountWithLineEndsNeverLogsIn) {
+  configure();
+  ftp.setftpuser(QStringLiteral("tester\r\nSITE EXEC x"));
+  EXPECT_FALSE(ftp.ftpConnect());
+  EXPECT_TRUE(server.commands.isEmpty());
+  configure();
+  ftp.setftppassword(server.password() + QStringLiteral("\r\nDELE victim"));
+  EXPECT_FALSE(ftp.ftpConnect());
+  EXPECT_EQ(server.commands, QStringList{QStringLiteral("USER tester")});
+  EXPECT_EQ(rec.errors, (QStringList{kLoginError, kLoginError}));
+}
+
 TEST_F(FtpCtrlScripted, PwdTakesTheTextBetweenTheOuterQuotes) {
   server.on("PWD", ScriptedFtpServer::says("257 \"/dir/sub\" is current.\r\n"));
   login();
