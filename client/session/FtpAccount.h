@@ -11,5 +11,5 @@ struct FtpAccount {
   QString PassWord;
 };
 
-// The account of the current session, filled by UploadSettings::LoadUploadSettings().
+// The account of the current session, filled by UpQuerer::LoadUploadSettings().
 FtpAccount& uploadAccount();

@@ -9,12 +9,12 @@
 #include "client/service/SessionRequests.h"
 #include "client/service/SideRequests.h"
 #include "client/service/SubM.h"
-#include "client/session/UploadSettings.h"
 #include "client/state/Credentials.h"
 #include "client/state/Frontend.h"
 #include "client/state/HeadPicture.h"
 #include "client/state/IniRW.h"
 #include "client/state/Variable.h"
+#include "client/tasks/UpQuerer.h"
 #include "platform/EventWait.h"
 #include "platform/Paths.h"
 
@@ -120,7 +120,7 @@ LoginResult LoginSequence::run(const Input& input) {
 
   banner("读取设置，请稍候....");
   SubM::getBlockKeys();
-  if (!UploadSettings::LoadUploadSettings()) {
+  if (!UpQuerer::LoadUploadSettings()) {
     frontend().notice(QStringLiteral("读取上传设置失败..."));
     SubM::Logout();
     return {LoginOutcome::UploadSettingsFailed, {}};

@@ -5,6 +5,7 @@
 
 #include "client/service/GetPathPart.h"
 #include "client/service/SubM.h"
+#include "client/state/Encrypt_.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"
 
@@ -107,5 +108,24 @@ QStringList RefreshMession() { return MessionStore().RefreshMession(); }
 bool HasFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 bool HasFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+std::optional<FtpAccount> parseUploadSettings(const QString& reply) {
+  if (reply.isEmpty() || SubM::LeftOfStr(reply, QStringLiteral(":")) != QLatin1String("Success")) return std::nullopt;
+  const QStringList fields = Encrypt_::Decrypt(SubM::RightOfStr(reply, QStringLiteral(":"))).split(QLatin1Char('$'));
+  if (fields.size() < 4) return std::nullopt;
+  bool ok = false;
+  const uint port = fields.at(1).trimmed().toUInt(&ok, 10);
+  // Ports above 32767 are common, so the port is kept unsigned rather than as a 16-bit integer.
+  if (!ok || port < 1 || port > 65535) return std::nullopt;
+  return FtpAccount{fields.at(0), quint16(port), fields.at(2), fields.at(3)};
+}
+
+bool LoadUploadSettings() {
+  const auto account = parseUploadSettings(SubM::getHttpText(Variable::ClientBase() + QStringLiteral("UpLoadSet.asp")));
+  if (!account) return false;
+  Variable::registerSecret(account->PassWord);
+  uploadAccount() = *account;
+  return true;
+}
 
 }  // namespace UpQuerer

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "client/session/FtpAccount.h"
 #include "client/tasks/MessionInfo.h"
 
 // The acceptance rules of upload tasks and the readers of the task store. Each check returns ""
@@ -35,5 +36,14 @@ QStringList RefreshMession();
 
 bool HasFile(const QString& path);
 bool HasFolder(const QString& path);
+
+// The upload settings of a session: ClientBase + "UpLoadSet.asp" answers "Success:" followed by
+// the scrambled (Encrypt_) fields host "$" port "$" user "$" password. On success the account is
+// stored in uploadAccount() and its password marked as a secret. False for a failed request, a
+// head other than "Success", fewer than four fields or a port that is not a number from 1 to
+// 65535; the stored account is then left as it was.
+bool LoadUploadSettings();
+// The account in a reply, by the same rules.
+std::optional<FtpAccount> parseUploadSettings(const QString& reply);
 
 }  // namespace UpQuerer

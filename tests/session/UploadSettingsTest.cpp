@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/session/UploadSettings.h"
+#include "client/tasks/UpQuerer.h"
 #include "client/state/Encrypt_.h"
 
 namespace {
@@ -31,7 +31,7 @@ TEST(UploadSettings, ReadsTheScrambledAccount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply.toStdString());
-    const auto account = UploadSettings::parse(c.reply);
+    const auto account = UpQuerer::parseUploadSettings(c.reply);
     ASSERT_EQ(account.has_value(), c.ok);
     if (!account) continue;
     EXPECT_EQ(account->ServerIP, c.host);
