@@ -72,7 +72,7 @@ QString usegood::address() const {
 }
 
 void usegood::operator()() {
-  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(address()), {});
+  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(address()), {});
   if (!reply.completed) {
     // No status at all: the connection failed.
     errorBox(QStringLiteral("请求失败：网络错误，请检查网络连接。"));

@@ -31,7 +31,7 @@ QString DownloadHeadPic() {
   const QString local = Paths::programFolder() + QLatin1Char('/') + name;
   QString site = SiteRoot();
   if (site.endsWith(QLatin1Char('/'))) site.chop(1);
-  const HttpSession::Reply reply = HttpSession::instance().get(QUrl(site + sitePath), {});
+  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(site + sitePath), {});
   if (!reply.completed || reply.status != 200) return local;
   QSaveFile file(local);
   if (file.open(QIODevice::WriteOnly) && file.write(reply.body) == reply.body.size()) file.commit();

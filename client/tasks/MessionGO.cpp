@@ -198,8 +198,8 @@ QString MessionGO::remotePath() const {
 bool MessionGO::RegisterFile() {
   const Variable::UserInfo& user = Variable::CurUser;
   const QByteArray body = CurrentTask_.getPostString().toUtf8();
-  const QUrl address(Variable::ClientBase() + QStringLiteral("NewFile.asp?pMode=1&username=") +
-                     SubM::UrlEncode(user.LoginName) + QStringLiteral("&password=") + user.PassMD5);
+  const QUrl address = HttpSession::requestUrl(Variable::ClientBase() + QStringLiteral("NewFile.asp?pMode=1&username=") +
+                                               SubM::UrlEncode(user.LoginName) + QStringLiteral("&password=") + user.PassMD5);
   // The body is ASCII, so its length in characters is its length in bytes; the byte count is
   // what the server reads by.
   const HttpSession::Headers headers = {
