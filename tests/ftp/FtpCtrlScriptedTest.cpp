@@ -10,12 +10,15 @@
 #include <QTimer>
 
 #include "client/ftp/ftpCtrl.h"
+#include "tests/ftp/FtpTestData.h"
 #include "client/state/Variable.h"
 #include "tests/ftp/ScriptedFtpServer.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
+
+using namespace FtpTestData;
 
 using Piece = ScriptedFtpServer::Piece;
 using Answer = ScriptedFtpServer::Answer;
@@ -24,24 +27,6 @@ const QString kNotEffective = QStringLiteral("ftp control error：not an effecti
 const QString kDataFailed = QStringLiteral("ftp control error：DataConnection open failed..");
 const QString kRequestError = QStringLiteral("ftpcommand request error.");
 const QString kLoginError = QStringLiteral("ftpconnection generate an Error!");
-const QString kConnecting = QStringLiteral("连接中....");
-const QString kConnected = QStringLiteral("连接成功.");
-const QString kDataConnected = QStringLiteral("数据连接成功.");
-const QString kUploading = QStringLiteral("上传文件...");
-const QString kFailed = QStringLiteral("文件上传失败.");
-const QString kClosed = QStringLiteral("主连接已断开.");
-
-QByteArray randomBytes(qsizetype n, quint32 seed) {
-  QByteArray b(n, Qt::Uninitialized);
-  QRandomGenerator g(seed);
-  qsizetype i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const quint32 v = g.generate();
-    memcpy(b.data() + i, &v, 4);
-  }
-  for (; i < n; ++i) b[i] = char(g.bounded(256));
-  return b;
-}
 
 // Everything an ftpCtrl tells, in order.
 struct Recorder {

@@ -10,32 +10,18 @@
 #include <QTimer>
 
 #include "client/ftp/ftpCtrl.h"
+#include "tests/ftp/FtpTestData.h"
 #include "tests/ftp/FtpServers.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
-const QString kConnecting = QStringLiteral("连接中....");
-const QString kConnected = QStringLiteral("连接成功.");
-const QString kDataConnected = QStringLiteral("数据连接成功.");
-const QString kUploading = QStringLiteral("上传文件...");
-const QString kFailed = QStringLiteral("文件上传失败.");
-const QString kClosed = QStringLiteral("主连接已断开.");
+using namespace FtpTestData;
+
 const QString S = QStringLiteral("S:");
 const QString E = QStringLiteral("E:");
 
-QByteArray randomBytes(qsizetype n, quint32 seed) {
-  QByteArray b(n, Qt::Uninitialized);
-  QRandomGenerator g(seed);
-  qsizetype i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const quint32 v = g.generate();
-    memcpy(b.data() + i, &v, 4);
-  }
-  for (; i < n; ++i) b[i] = char(g.bounded(256));
-  return b;
-}
 
 QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
 

@@ -73,15 +73,7 @@ QStringList SessionTest::queriesOf(const QString& page, const QString& action) c
   return out;
 }
 
-QString SessionTest::logText() const {
-  QString all;
-  const QDir logs(folder->file(QStringLiteral("Log")));
-  for (const QString& name : logs.entryList(QDir::Files, QDir::Name)) {
-    QFile f(logs.filePath(name));
-    if (f.open(QIODevice::ReadOnly)) all += Cp936::decode(f.readAll());
-  }
-  return all;
-}
+QString SessionTest::logText() const { return folder->logText(); }
 
 void SessionTest::useClosedPort() {
   QTcpServer probe;

@@ -1,23 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 #include "client/state/Variable.h"
-#include "platform/Cp936.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
-QString logText(const TestFolder& folder) {
-  QString all;
-  const QDir logs(folder.file(QStringLiteral("Log")));
-  for (const QString& name : logs.entryList(QDir::Files)) {
-    QFile f(logs.filePath(name));
-    if (f.open(QIODevice::ReadOnly)) all += Cp936::decode(f.readAll());
-  }
-  return all;
-}
 
 // Secrets that overlap in a message, or one inside another (a typed password inside its own
 // digest, say), must not leave any part of either in the log.
@@ -31,7 +18,7 @@ TEST(LogSecrets, OverlappingAndNestedSecretsAreHiddenWhole) {
 
   Variable::WriteLog(QStringLiteral("{Test.mask()} a=") + digest + QStringLiteral(" b=qrstuvwxyzAB c=") + inside +
                      QStringLiteral(" end"));
-  const QString log = logText(folder);
+  const QString log = folder.logText();
   ASSERT_TRUE(log.contains(QStringLiteral("{Test.mask()} a=****** b=****** c=****** end"))) << log.toStdString();
   for (const QString& piece : {digest.left(4), digest.right(7), QStringLiteral("qrst"), QStringLiteral("yzAB")}) {
     EXPECT_FALSE(log.contains(piece)) << piece.toStdString();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "platform/Cp936.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -41,4 +42,14 @@ void TestFolder::write(const QString& relative, const QByteArray& bytes) const {
 QByteArray TestFolder::read(const QString& relative) const {
   QFile f(file(relative));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString TestFolder::logText() const {
+  QString all;
+  const QDir logs(file(QStringLiteral("Log")));
+  for (const QString& name : logs.entryList(QDir::Files, QDir::Name)) {
+    QFile f(logs.filePath(name));
+    if (f.open(QIODevice::ReadOnly)) all += Cp936::decode(f.readAll());
+  }
+  return all;
 }

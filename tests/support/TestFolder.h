@@ -18,6 +18,8 @@ class TestFolder {
   // Writes bytes to a file under the folder, creating its folders.
   void write(const QString& relative, const QByteArray& bytes) const;
   QByteArray read(const QString& relative) const;
+  // Every run log file under Log/, in name order, decoded from code page 936.
+  QString logText() const;
 
  private:
   QString path_;

@@ -57,15 +57,7 @@ void TasksTest::TearDown() {
   folder.reset();
 }
 
-QString TasksTest::logText() const {
-  QString all;
-  const QDir logs(folder->file(QStringLiteral("Log")));
-  for (const QString& name : logs.entryList(QDir::Files, QDir::Name)) {
-    QFile f(logs.filePath(name));
-    if (f.open(QIODevice::ReadOnly)) all += Cp936::decode(f.readAll());
-  }
-  return all;
-}
+QString TasksTest::logText() const { return folder->logText(); }
 
 QString TasksTest::makeFile(const QString& name, qint64 size, quint32 seed, bool sparse) const {
   const QString path = folder->file(QStringLiteral("files/") + name);
