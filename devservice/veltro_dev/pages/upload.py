@@ -202,24 +202,24 @@ def register(app):
                     "files": [r for r in state["files"] if r["user"].lower() == user],
                     "requests": [r for r in state["requests"] if (r["user"] or "").lower() == user],
                 })
-        spec = json.loads(req.body or b"{}")
+        wanted = json.loads(req.body or b"{}")
         with app.lock:
-            if "tag" in spec and "reply" in spec:
-                if spec["reply"] is None:
-                    state["tag_replies"].pop(spec["tag"], None)
+            if "tag" in wanted and "reply" in wanted:
+                if wanted["reply"] is None:
+                    state["tag_replies"].pop(wanted["tag"], None)
                 else:
-                    state["tag_replies"][spec["tag"]] = spec["reply"]
-            if "tag" in spec and "fid" in spec:
-                state["by_tag"][spec["tag"]] = int(spec["fid"])
-        if "user" in spec:
-            account = accounts.find(spec["user"])
+                    state["tag_replies"][wanted["tag"]] = wanted["reply"]
+            if "tag" in wanted and "fid" in wanted:
+                state["by_tag"][wanted["tag"]] = int(wanted["fid"])
+        if "user" in wanted:
+            account = accounts.find(wanted["user"])
             if account is None:
                 return Response.json({"ok": False, "error": "no such user"}, 404)
             with app.lock:
-                if "refuse" in spec:
-                    state["refuse"][account["user"].lower()] = int(spec["refuse"])
-                if "cut_after" in spec:
-                    state["cuts"][ftp_user_name(account)] = int(spec["cut_after"])
+                if "refuse" in wanted:
+                    state["refuse"][account["user"].lower()] = int(wanted["refuse"])
+                if "cut_after" in wanted:
+                    state["cuts"][ftp_user_name(account)] = int(wanted["cut_after"])
         return Response.json({"ok": True})
 
     # --- the FTP data connection cut -----------------------------------------------------------
