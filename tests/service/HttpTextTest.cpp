@@ -23,15 +23,15 @@ class HttpText : public ::testing::Test {
   void TearDown() override { HttpSession::instance().setTimeLimits(HttpSession::kConnectLimitMs, HttpSession::kIdleLimitMs); }
 
   // Configures a page of the dev service and returns its full address.
-  QString page(const QString& name, const QJsonObject& spec) {
-    QJsonObject s = spec;
+  QString page(const QString& name, const QJsonObject& wanted) {
+    QJsonObject s = wanted;
     s[QStringLiteral("path")] = prefix_ + QLatin1Char('/') + name;
     DevService::control(QStringLiteral("page"), QJsonDocument(s).toJson());
     return DevService::httpBase().chopped(1) + prefix_ + QLatin1Char('/') + name;
   }
 
-  void fault(const QString& name, const QJsonObject& spec) {
-    QJsonObject s = spec;
+  void fault(const QString& name, const QJsonObject& wanted) {
+    QJsonObject s = wanted;
     s[QStringLiteral("path")] = prefix_ + QLatin1Char('/') + name;
     DevService::control(QStringLiteral("fault"), QJsonDocument(s).toJson());
   }

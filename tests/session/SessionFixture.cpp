@@ -37,21 +37,21 @@ void SessionTest::TearDown() {
 QString SessionTest::makeAccount(const QJsonObject& extra, const QString& name) {
   user = name.isEmpty() ? QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12) : name;
   password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-  QJsonObject spec = extra;
-  spec[QStringLiteral("user")] = user;
-  spec[QStringLiteral("password")] = password;
-  if (!spec.contains(QStringLiteral("HeadPic"))) {
-    spec[QStringLiteral("HeadPic")] = QStringLiteral("/upload/face/") + user + QStringLiteral(".gif");
+  QJsonObject wanted = extra;
+  wanted[QStringLiteral("user")] = user;
+  wanted[QStringLiteral("password")] = password;
+  if (!wanted.contains(QStringLiteral("HeadPic"))) {
+    wanted[QStringLiteral("HeadPic")] = QStringLiteral("/upload/face/") + user + QStringLiteral(".gif");
   }
-  const QByteArray reply = DevService::control(QStringLiteral("account"), QJsonDocument(spec).toJson());
+  const QByteArray reply = DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
   EXPECT_TRUE(reply.contains("\"ok\": true")) << reply.toStdString();
   return user;
 }
 
 void SessionTest::setSwitches(const QJsonObject& switches) {
-  const QJsonObject spec{{QStringLiteral("user"), user}, {QStringLiteral("merge"), true},
+  const QJsonObject wanted{{QStringLiteral("user"), user}, {QStringLiteral("merge"), true},
                          {QStringLiteral("switches"), switches}};
-  DevService::control(QStringLiteral("account"), QJsonDocument(spec).toJson());
+  DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
 }
 
 QJsonArray SessionTest::requests() const {

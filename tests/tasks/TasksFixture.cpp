@@ -94,12 +94,12 @@ void ServiceTest::SetUp() {
 void ServiceTest::makeAccount(const QJsonObject& extra) {
   user = QStringLiteral("up") + QUuid::createUuid().toString(QUuid::Id128).left(12);
   password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-  QJsonObject spec{{QStringLiteral("SpaceSize"), 4096}, {QStringLiteral("FileSize"), QStringLiteral("0")},
+  QJsonObject wanted{{QStringLiteral("SpaceSize"), 4096}, {QStringLiteral("FileSize"), QStringLiteral("0")},
                    {QStringLiteral("Egg"), 1}, {QStringLiteral("Flower"), 5}};
-  for (auto it = extra.begin(); it != extra.end(); ++it) spec[it.key()] = it.value();
-  spec[QStringLiteral("user")] = user;
-  spec[QStringLiteral("password")] = password;
-  const QByteArray reply = DevService::control(QStringLiteral("account"), QJsonDocument(spec).toJson());
+  for (auto it = extra.begin(); it != extra.end(); ++it) wanted[it.key()] = it.value();
+  wanted[QStringLiteral("user")] = user;
+  wanted[QStringLiteral("password")] = password;
+  const QByteArray reply = DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
   ASSERT_TRUE(reply.contains("\"ok\": true")) << reply.toStdString();
 }
 
@@ -112,8 +112,8 @@ bool ServiceTest::logIn() {
 
 namespace TasksKit {
 
-void uploadControl(const QJsonObject& spec) {
-  const QByteArray reply = DevService::control(QStringLiteral("upload"), QJsonDocument(spec).toJson());
+void uploadControl(const QJsonObject& wanted) {
+  const QByteArray reply = DevService::control(QStringLiteral("upload"), QJsonDocument(wanted).toJson());
   EXPECT_TRUE(reply.contains("\"ok\": true")) << reply.toStdString();
 }
 

@@ -55,7 +55,7 @@ class ServiceTest : public TasksTest {
 namespace TasksKit {
 
 // POST /_dev/upload with the JSON object; GET /_dev/upload?user= as an object.
-void uploadControl(const QJsonObject& spec);
+void uploadControl(const QJsonObject& wanted);
 QJsonObject uploadState(const QString& user);
 // Registers the built digest server into this process's own VELTRO_WINDIR (once).
 void registerDigestServer();
