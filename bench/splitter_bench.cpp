@@ -11,8 +11,8 @@
 
 #include "client/words/DictionaryResource.h"
 #include "client/words/TitleDictionary.h"
-#include "client/words/TitlePunctuation.h"
 #include "client/words/WordSplitter.h"
+#include "client/words/reference/TextSearchSplit.h"
 #include "platform/Cp936.h"
 
 namespace {
@@ -55,30 +55,7 @@ QStringList makeNames(const TitleDictionary& dictionary, int count, unsigned see
 
 // The peer: the resource decoded at each call, every candidate searched in its text.
 QString splitBySearching(const QString& name, int number) {
-  const QString text = Cp936::decode(DictionaryResource::read(number));
-  QString marked = name;
-  for (QChar& c : marked) {
-    if (TitlePunctuation::contains(c.unicode())) c = QLatin1Char('|');
-  }
-  QString out;
-  for (QStringView piece : QStringView(marked).split(u'|')) {
-    QString found;
-    qsizetype end = piece.size();
-    while (end >= 2) {
-      qsizetype start = std::max<qsizetype>(0, end - 16);
-      for (; start <= end - 2; ++start) {
-        if (text.contains(QStringLiteral("\r\n") + piece.sliced(start, end - start).toString() + QStringLiteral("\r\n"))) break;
-      }
-      if (start <= end - 2) {
-        found.prepend(QStringLiteral("|") + piece.sliced(start, end - start).toString());
-        end = start;
-      } else {
-        --end;
-      }
-    }
-    out += found;
-  }
-  return out;
+  return TextSearchSplit::split(name, Cp936::decode(DictionaryResource::read(number)));
 }
 
 }  // namespace

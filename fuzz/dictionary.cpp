@@ -1,5 +1,6 @@
 // A dictionary resource is read as it is, and any name is split against it: on arbitrary bytes
 // the set must give exactly what searching the decoded text gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,44 +9,9 @@
 
 #include "client/words/DictionaryResource.h"
 #include "client/words/TitleDictionary.h"
-#include "client/words/TitlePunctuation.h"
 #include "client/words/WordSplitter.h"
+#include "client/words/reference/TextSearchSplit.h"
 #include "platform/Cp936.h"
-
-namespace {
-
-bool searched(const QString& text, QStringView candidate) {
-  return text.contains(QStringLiteral("\r\n") + candidate.toString() + QStringLiteral("\r\n"));
-}
-
-// Backward maximum matching over one piece, written out plainly against the text.
-QString reference(const QString& name, const QString& text) {
-  QString marked = name;
-  for (QChar& c : marked) {
-    if (TitlePunctuation::contains(c.unicode())) c = QLatin1Char('|');
-  }
-  QString out;
-  for (QStringView piece : QStringView(marked).split(u'|')) {
-    QString found;
-    qsizetype end = piece.size();
-    while (end >= 2) {
-      qsizetype start = std::max<qsizetype>(0, end - 16);
-      for (; start <= end - 2; ++start) {
-        if (searched(text, piece.sliced(start, end - start))) break;
-      }
-      if (start <= end - 2) {
-        found.prepend(QStringLiteral("|") + piece.sliced(start, end - start).toString());
-        end = start;
-      } else {
-        --end;
-      }
-    }
-    out += found;
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 8192) return 0;
@@ -65,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const WordSplitter splitter;
   for (const QString& name : {Cp936::decode(nameBytes), QString::fromUtf8(nameBytes)}) {
     if (name.size() > 200) continue;
-    if (splitter.split(name, dictionary) != reference(name, text)) std::abort();
+    if (splitter.split(name, dictionary) != TextSearchSplit::split(name, text)) std::abort();
   }
   return 0;
 }
