@@ -14,10 +14,7 @@ int runAdd(const QStringList& args) {
   QString problem;
   const auto options = Cli::takeAddOptions(parser, &problem);
   if (!options) return Cli::usageError(kUsage.constData(), problem);
-  if (const int status = Cli::logIn(login, false); status != Cli::Exit::Success) return status;
-  const int status = Cli::addTask(*options);
-  Cli::logOut();
-  return status;
+  return Cli::inSession(login, false, [&] { return Cli::addTask(*options); });
 }
 
 const Cli::Registration registration("add", kUsage.constData(), &runAdd);

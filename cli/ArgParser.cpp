@@ -43,4 +43,11 @@ QStringList ArgParser::positional() {
   return rest;
 }
 
+QString ArgParser::leftoverProblem() {
+  const QStringList rest = positional();
+  if (hasError()) return error_;
+  if (!rest.isEmpty()) return QStringLiteral("unexpected ") + rest.first();
+  return {};
+}
+
 }  // namespace Cli

@@ -19,6 +19,10 @@ class ArgParser {
   // What is left: positional arguments. Unknown "--" options left over are an error.
   QStringList positional();
 
+  // For commands without positional arguments: the parse error or the first argument left over,
+  // as a usage problem; "" when everything was taken.
+  QString leftoverProblem();
+
   bool hasError() const { return !error_.isEmpty(); }
   const QString& error() const { return error_; }
 

@@ -15,9 +15,7 @@ int runCategories(const QStringList& args) {
   const auto ext = parser.option(QStringLiteral("ext"));
   const auto ptype = parser.option(QStringLiteral("ptype"));
   const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
-  const QStringList rest = parser.positional();
-  if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
-  if (!rest.isEmpty()) return Cli::usageError(kUsage, QStringLiteral("unexpected ") + rest.first());
+  if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
   if (ext && ptype) return Cli::usageError(kUsage, QStringLiteral("give --ext or --ptype, not both"));
   qint16 pid = 0;
   if (ptype) {
@@ -26,10 +24,12 @@ int runCategories(const QStringList& args) {
     if (!ok || pid < 1) return Cli::usageError(kUsage, QStringLiteral("--ptype needs a category number from 1"));
   }
 
-  const int status = Cli::logIn(flags, false);
+  SubM::CategoryList list;
+  const int status = Cli::inSession(flags, false, [&] {
+    list = ptype ? SubM::getmtype(pid) : SubM::getptype(ext.value_or(QString()));
+    return int(Cli::Exit::Success);
+  });
   if (status != Cli::Exit::Success) return status;
-  const SubM::CategoryList list = ptype ? SubM::getmtype(pid) : SubM::getptype(ext.value_or(QString()));
-  Cli::logOut();
 
   using Outcome = SubM::CategoryList::Outcome;
   if (list.outcome == Outcome::NoReply) {

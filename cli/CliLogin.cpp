@@ -97,4 +97,11 @@ void logOut() {
   g_loggedIn = false;
 }
 
+int inSession(const LoginFlags& flags, bool showBanners, const std::function<int()>& work) {
+  if (const int status = logIn(flags, showBanners); status != Exit::Success) return status;
+  const int status = work();
+  logOut();
+  return status;
+}
+
 }  // namespace Cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "cli/ArgParser.h"
@@ -28,5 +30,8 @@ int logIn(const LoginFlags& flags, bool showBanners);
 
 // Ends a logged-in session as closing the client does.
 void logOut();
+
+// Logs in, runs work, logs out; the status is work's, or the login's when it failed.
+int inSession(const LoginFlags& flags, bool showBanners, const std::function<int()>& work);
 
 }  // namespace Cli

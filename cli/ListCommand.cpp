@@ -9,9 +9,7 @@ constexpr const char* kUsage = "list";
 // The task list's lines: index(state), name, tag after ">".
 int runList(const QStringList& args) {
   Cli::ArgParser parser(args);
-  const QStringList rest = parser.positional();
-  if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
-  if (!rest.isEmpty()) return Cli::usageError(kUsage, QStringLiteral("unexpected ") + rest.first());
+  if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
   for (const QString& line : UpQuerer::RefreshMession()) Cli::out() << line << Qt::endl;
   return Cli::Exit::Success;
 }

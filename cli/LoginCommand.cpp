@@ -11,14 +11,11 @@ constexpr const char* kUsage = "login [--user NAME [--password-stdin]] [--rememb
 int runLogin(const QStringList& args) {
   Cli::ArgParser parser(args);
   const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
-  const QStringList rest = parser.positional();
-  if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
-  if (!rest.isEmpty()) return Cli::usageError(kUsage, QStringLiteral("unexpected ") + rest.first());
-  const int status = Cli::logIn(flags, true);
-  if (status != Cli::Exit::Success) return status;
-  for (const QString& line : Cli::accountLines()) Cli::out() << line << Qt::endl;
-  Cli::logOut();
-  return Cli::Exit::Success;
+  if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
+  return Cli::inSession(flags, true, [] {
+    for (const QString& line : Cli::accountLines()) Cli::out() << line << Qt::endl;
+    return int(Cli::Exit::Success);
+  });
 }
 
 const Cli::Registration registration("login", kUsage, &runLogin);

@@ -14,13 +14,8 @@ int runRun(const QStringList& args) {
   QString problem;
   const auto onExisting = Cli::takeRunOptions(parser, &problem);
   if (!onExisting) return Cli::usageError(kUsage.constData(), problem);
-  const QStringList rest = parser.positional();
-  if (parser.hasError()) return Cli::usageError(kUsage.constData(), parser.error());
-  if (!rest.isEmpty()) return Cli::usageError(kUsage.constData(), QStringLiteral("unexpected ") + rest.first());
-  if (const int status = Cli::logIn(login, false); status != Cli::Exit::Success) return status;
-  const int status = Cli::runTasks(*onExisting);
-  Cli::logOut();
-  return status;
+  if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage.constData(), problem);
+  return Cli::inSession(login, false, [&] { return Cli::runTasks(*onExisting); });
 }
 
 const Cli::Registration registration("run", kUsage.constData(), &runRun);

@@ -16,11 +16,10 @@ int runUpload(const QStringList& args) {
   if (!onExisting) return Cli::usageError(kUsage.constData(), problem);
   const auto options = Cli::takeAddOptions(parser, &problem);
   if (!options) return Cli::usageError(kUsage.constData(), problem);
-  if (const int status = Cli::logIn(login, false); status != Cli::Exit::Success) return status;
-  int status = Cli::addTask(*options);
-  if (status == Cli::Exit::Success) status = Cli::runTasks(*onExisting);
-  Cli::logOut();
-  return status;
+  return Cli::inSession(login, false, [&] {
+    const int added = Cli::addTask(*options);
+    return added == Cli::Exit::Success ? Cli::runTasks(*onExisting) : added;
+  });
 }
 
 const Cli::Registration registration("upload", kUsage.constData(), &runUpload);
