@@ -2,7 +2,7 @@
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
 #include "client/service/CategoryRequests.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 
 namespace {
 

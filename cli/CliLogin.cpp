@@ -8,7 +8,7 @@
 #include "client/session/LoginSequence.h"
 #include "client/session/SessionEnd.h"
 #include "client/session/StartupSettings.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 
 namespace Cli {

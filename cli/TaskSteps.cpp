@@ -19,7 +19,7 @@
 #include "client/digest/FileTag.h"
 #include "client/ftp/ftpCtrl.h"
 #include "client/service/SubM.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"

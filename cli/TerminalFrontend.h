@@ -2,7 +2,7 @@
 
 #include <QMap>
 
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 
 namespace Cli {
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "client/digest/Md5Core.h"
+#include "platform/md5/Md5Core.h"
 #include "digest/DigestorModule.h"
 
 namespace {

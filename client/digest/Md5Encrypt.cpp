@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "client/digest/Md5Core.h"
+#include "platform/md5/Md5Core.h"
 #include "platform/Cp936.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "client/ftp/PasvReply.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Cp936.h"
 #include "platform/EventWait.h"

@@ -11,7 +11,7 @@
 
 #include "client/digest/Md5Encrypt.h"
 #include "client/service/SubM.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "client/service/HttpSession.h"
 #include "client/service/SubM.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Cp936.h"
 

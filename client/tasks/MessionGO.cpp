@@ -8,7 +8,7 @@
 #include "client/service/HttpSession.h"
 #include "client/service/SessionRequests.h"
 #include "client/service/SubM.h"
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
 #include "platform/Cp936.h"

@@ -23,7 +23,7 @@
 #include <QSaveFile>
 
 #include "client/state/DataProtect.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/tasks/MessionInfo.h"
 
 // The acceptance rules of upload tasks and the readers of the task store. Each check returns ""

@@ -1,7 +1,7 @@
 #include "client/tasks/UploadChecks.h"
 
 #include "client/digest/FileTag.h"
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
 

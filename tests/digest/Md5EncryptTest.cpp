@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include "client/digest/Md5Core.h"
+#include "platform/md5/Md5Core.h"
 #include "client/digest/Md5Encrypt.h"
 #include "platform/Cp936.h"
 #include "tests/support/TestFolder.h"

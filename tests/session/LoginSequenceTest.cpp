@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 
 #include "client/digest/Md5Encrypt.h"
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/session/LoginSequence.h"
 #include "client/session/SessionEnd.h"
 #include "client/session/StartupSettings.h"

@@ -9,7 +9,7 @@
 
 #include "client/service/HttpSession.h"
 #include "client/service/SubM.h"
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/state/Variable.h"
 #include "platform/Cp936.h"
 #include "tests/support/DevService.h"

@@ -9,7 +9,7 @@
 #include "client/service/SessionRequests.h"
 #include "client/service/SideRequests.h"
 #include "client/service/SubM.h"
-#include "client/state/HeadPicture.h"
+#include "client/session/HeadPicture.h"
 #include "client/state/Variable.h"
 #include "tests/session/SessionFixture.h"
 #include "tests/support/DevService.h"

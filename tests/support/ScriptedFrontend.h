@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 
 // A front end for tests: records everything shown and answers questions from a script.
 class ScriptedFrontend final : public Frontend {

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "client/digest/FileTag.h"
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"

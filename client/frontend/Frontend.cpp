@@ -1,4 +1,4 @@
-#include "client/state/Frontend.h"
+#include "client/frontend/Frontend.h"
 
 namespace {
 

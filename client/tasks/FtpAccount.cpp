@@ -1,4 +1,4 @@
-#include "client/session/FtpAccount.h"
+#include "client/tasks/FtpAccount.h"
 
 FtpAccount& uploadAccount() {
   static FtpAccount account;

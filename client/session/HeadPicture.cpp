@@ -1,4 +1,4 @@
-#include "client/state/HeadPicture.h"
+#include "client/session/HeadPicture.h"
 
 #include <QSaveFile>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "client/digest/Md5Core.h"
+#include "platform/md5/Md5Core.h"
 
 namespace {
 
