@@ -33,7 +33,7 @@ Answer askForAcceptance(const Agreement::Content& content) {
 // server, the first-run files and shortcuts) or refusal (count "0").
 int runInstall(const QStringList& args) {
   Cli::ArgParser parser(args);
-  const bool accepted = parser.flag(QStringLiteral("--accept"));
+  const bool accepted = parser.flag(QStringLiteral("accept"));
   if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
 
   Cli::out() << Agreement::text() << Qt::flush;

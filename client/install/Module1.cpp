@@ -69,7 +69,8 @@ QString CreateLink(const QString& name, const QString& target, LinkPlace place) 
   const QString folder = linkFolder(place);
   if (folder.isEmpty()) return {};
   const QString path = folder + u'/' + name + QStringLiteral(".desktop");
-  const QString program = QDir::cleanPath(QString(target).replace(u'\\', u'/'));
+  // A backslash is an ordinary character in a file name here, not a separator.
+  const QString program = QDir::cleanPath(target);
   const QString workingFolder = QFileInfo(program).absolutePath();
   const auto permissions = place == LinkPlace::Desktop ? kDesktopLauncher : kPlainFile;
   if (!writeWhole(path, DesktopEntry::launcher(name, program, workingFolder), permissions)) return {};
