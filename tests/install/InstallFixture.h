@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,13 @@
 #include <QString>
 
 #include "tests/support/TestFolder.h"
+
+// Failures show texts as text, with CR and LF made visible.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  QString shown = text;
+  shown.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+  *os << '"' << shown.toStdString() << '"';
+}
 
 // A fresh program folder with a home of its own inside it: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
 // and VELTRO_WINDIR all point into the folder, so shortcuts, settings and system32 stay there.
