@@ -55,6 +55,8 @@
 
   function updateLength() {
     lengthHint.textContent = lengthHint.getAttribute('data-template').replace('{n}', String(code.value.length));
+    // An emptied area still holds a <br>, so :empty alone would not bring the hint back.
+    visual.classList.toggle('is-empty', code.value === '');
   }
 
   // ---- modes -------------------------------------------------------------------------------
