@@ -4,10 +4,21 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSvgRenderer>
+#include <QtGlobal>
+
+// The pictures live in a static library, whose resource objects the linker keeps only when
+// something names them.
+static void initPopupPictures() {
+  Q_INIT_RESOURCE(MenuSelect);
+  Q_INIT_RESOURCE(upload_msg);
+  Q_INIT_RESOURCE(Dialogs);
+}
 
 namespace PopupArt {
 
 QImage render(const QString& resource, const QSize& size, qreal dpr) {
+  static const bool pictures = (initPopupPictures(), true);
+  Q_UNUSED(pictures);
   QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
