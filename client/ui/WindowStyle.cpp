@@ -7,10 +7,12 @@
 #include <QList>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "client/ui/skin/VbColor.h"
 
@@ -154,21 +156,33 @@ class ColourKey final : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::Show:
+        // Repaints of the window and of any child end in an update request to the native
+        // window, which exists from the first show on.
+        if (QWindow* native = form_->windowHandle(); native && native != native_) {
+          native_ = native;
+          native->installEventFilter(this);
+        }
+        refresh_.start();
+        break;
       case QEvent::UpdateRequest:
-      case QEvent::Resize:
-      case QEvent::Show: refresh_.start(); break;
+      case QEvent::Resize: refresh_.start(); break;
       default: break;
     }
+    Q_UNUSED(watched);
     return false;
   }
 
  private:
   void applyMask() {
     const QSize size = form_->size();
-    if (size.isEmpty()) return;
-    // The mask is in logical pixels, so the drawing is rendered at one pixel per pixel.
+    // The shape goes to the native window: a widget mask would also clip the drawing that
+    // the next shape is read from, so a cut-out part could never come back.
+    QWindow* native = form_->windowHandle();
+    if (size.isEmpty() || !native) return;
+    // The shape is in logical pixels, so the drawing is rendered at one pixel per pixel.
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor::fromRgb(~key_ & 0xFFFFFFu));
     form_->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
@@ -183,16 +197,18 @@ class ColourKey final : public QObject {
         if (x > start) runs.append(QRect(start, y, x - start, 1));
       }
     }
-    QRegion region;
-    region.setRects(runs.constData(), int(runs.size()));
-    if (region == QRegion(form_->rect())) {
-      if (!form_->mask().isEmpty()) form_->clearMask();
-    } else if (region != form_->mask()) {
-      form_->setMask(region);
+    QRegion shape;
+    shape.setRects(runs.constData(), int(runs.size()));
+    if (runs.isEmpty()) {
+      shape = QRegion(-1, -1, 1, 1);  // all key colour: a shape that leaves nothing inside
+    } else if (shape == QRegion(form_->rect())) {
+      shape = QRegion();  // nothing to cut out
     }
+    if (shape != native->mask()) native->setMask(shape);
   }
 
   QWidget* form_;
+  QPointer<QWindow> native_;
   QRgb key_ = 0;
   QTimer refresh_;
 };

@@ -13,7 +13,7 @@ class QWidget;
 void SetDropShadow(QWidget* form);
 
 // Makes a window layered: every pixel of exactly `colour` (&H00BBGGRR) becomes transparent
-// and lets clicks through to what lies beneath (the window's mask follows its drawing); when
+// and lets clicks through to what lies beneath (the native window's shape follows its drawing); when
 // `alpha` is not 0 the rest is drawn at opacity alpha/255. An `alpha` of 256 or more, read as
 // an unsigned 16-bit number, changes nothing. Calling it again replaces colour and opacity.
 void SetTransparent(QWidget* form, qint16 alpha, quint32 colour);
