@@ -182,10 +182,16 @@ TEST_F(WebViewTest, OnclickReachesTheHostHandler) {
   const WebElement good = view_->Document().getElementById(QStringLiteral("sy7"));
   good.setOnclick(recorder.handler());
   QSignalSpy clicked(&recorder, &ClickRecorder::clicked);
+  // The call may arrive while click() still waits for the page's answer.
+  const auto reached = [&](int n) {
+    while (clicked.count() < n && clicked.wait(kLoadLimitMs)) {
+    }
+    return clicked.count() >= n;
+  };
   good.click();
-  ASSERT_TRUE(clicked.wait(kLoadLimitMs));
+  ASSERT_TRUE(reached(1));
   good.click();
-  ASSERT_TRUE(clicked.count() == 2 || clicked.wait(kLoadLimitMs));
+  ASSERT_TRUE(reached(2));
   EXPECT_EQ(recorder.count, 2);
   EXPECT_TRUE(waitForText(QStringLiteral("pageclicks"), QStringLiteral("xx"))) << "the page's own listener still runs";
 }
@@ -299,6 +305,7 @@ TEST_F(WebViewTest, NewWindowsOpenInTheSystemBrowser) {
   ASSERT_TRUE(load(address));
   const auto opened = [&](const QString& wanted) {
     QFileSystemWatcher watcher({folder.path()});
+    if (QFile::exists(log)) watcher.addPath(log);
     QEventLoop loop;
     const auto check = [&] {
       QFile f(log);
@@ -306,9 +313,9 @@ TEST_F(WebViewTest, NewWindowsOpenInTheSystemBrowser) {
     };
     QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, check);
     QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, check);
-    QTimer::singleShot(0, check);
+    QTimer::singleShot(0, &loop, check);
     QTimer::singleShot(kLoadLimitMs, &loop, &QEventLoop::quit);
-    QTimer::singleShot(50, [&] { if (QFile::exists(log)) watcher.addPath(log); });
+    
     loop.exec();
     QFile f(log);
     return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(wanted);
