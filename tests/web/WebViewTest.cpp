@@ -209,9 +209,16 @@ TEST_F(WebViewTest, OnclickNeverFromAPageOutsideClientBase) {
   EXPECT_EQ(view_->page()->url().toString(), outside(QStringLiteral("elements.html")));
   EXPECT_EQ(recorder.count, 0);
 
-  // The same page under ClientBase does get the channel.
+  // The same page under ClientBase does get the channel; the next page from elsewhere loses it.
   ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
-  EXPECT_EQ(look(QStringLiteral("typeof window.__veltroClick")).toString(), QStringLiteral("function"));
+  EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("object"));
+  ASSERT_TRUE(load(outside(QStringLiteral("elements.html"))));
+  EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+  const WebElement again = view_->Document().getElementById(QStringLiteral("sy7"));
+  again.setOnclick(recorder.handler());
+  again.click();
+  ASSERT_TRUE(waitForText(QStringLiteral("pageclicks"), QStringLiteral("x")));
+  EXPECT_EQ(recorder.count, 0);
 }
 
 TEST_F(WebViewTest, CookieFromACoreRequestIsSeenByThePage) {
@@ -329,7 +336,8 @@ TEST_F(WebViewTest, NewWindowsOpenInTheSystemBrowser) {
 }
 
 TEST_F(WebViewTest, DownloadsAPageStartsAreRefused) {
-  ASSERT_TRUE(load(inside(QStringLiteral("windows.html"))));
+  const QString address = inside(QStringLiteral("elements.html"));
+  ASSERT_TRUE(load(address));
   QWebEngineDownloadRequest::DownloadState state = QWebEngineDownloadRequest::DownloadRequested;
   QString directory;
   QSignalSpy requested(view_->page()->profile(), &QWebEngineProfile::downloadRequested);
@@ -342,7 +350,15 @@ TEST_F(WebViewTest, DownloadsAPageStartsAreRefused) {
   ASSERT_TRUE(requested.wait(kLoadLimitMs));
   EXPECT_EQ(state, QWebEngineDownloadRequest::DownloadCancelled);
   EXPECT_FALSE(QFile::exists(directory + QStringLiteral("/file.bin")));
-  EXPECT_EQ(view_->Document().URL(), inside(QStringLiteral("windows.html")));
+  EXPECT_EQ(view_->Document().URL(), address);
+
+  // The page stays as it was, host channel included.
+  ClickRecorder recorder;
+  QSignalSpy clicked(&recorder, &ClickRecorder::clicked);
+  const WebElement good = view_->Document().getElementById(QStringLiteral("sy7"));
+  good.setOnclick(recorder.handler());
+  good.click();
+  EXPECT_TRUE(clicked.count() == 1 || clicked.wait(kLoadLimitMs));
 }
 
 TEST_F(WebViewTest, RefreshReloadsThePage) {

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "client/ui/web/WebPage.h"
 #include "client/ui/web/WebView.h"
 
 namespace {
@@ -46,11 +47,11 @@ void WebElement::setStyle(const QString& property, const QString& value) const {
 }
 
 void WebElement::setOnclick(std::function<void()> handler) const {
-  if (isNull() || !handler) return;
+  if (isNull() || !handler || !WebPage::underClientBase(view_->page()->url())) return;
   const qint64 handlerKey = view_->nextKey();
   // The page answers only when it has the host channel, that is when it lies under ClientBase.
   const QString answer = run(QStringLiteral(
-      "if(typeof window.__veltroClick!=='function')return null;"
+      "if(typeof window.__veltroClick!=='function'||typeof qt==='undefined')return null;"
       "e.onclick=function(){window.__veltroClick('%1');};return ['bound'];")
                                  .arg(handlerKey));
   if (answer == QLatin1String("bound")) view_->bindHandler(document_, handlerKey, std::move(handler));

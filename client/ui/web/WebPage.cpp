@@ -17,19 +17,15 @@ bool isWebAddress(const QUrl& url) {
   return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-// Gives the page's isolated world a way to call the host; clicks that come before the channel
-// is up wait for it. Pages without the channel never get the transport, so this does nothing.
+// Gives the page's isolated world a way to call the host. Each click opens the channel afresh
+// over the transport the page has now: the transport comes and goes with the page's address, and
+// a channel opened over an earlier one would call into nothing. A page without the transport
+// gets no host at all.
 constexpr char kHostBootstrap[] = R"JS(
-(function () {
+window.__veltroClick = function (key) {
   if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
-  var host = null, pending = [];
-  window.__veltroClick = function (key) { if (host) host.click(key); else pending.push(key); };
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    host = channel.objects.host;
-    pending.forEach(function (key) { host.click(key); });
-    pending = [];
-  });
-})();
+  new QWebChannel(qt.webChannelTransport, function (channel) { channel.objects.host.click(key); });
+};
 )JS";
 
 }  // namespace
@@ -37,6 +33,9 @@ constexpr char kHostBootstrap[] = R"JS(
 WebPage::WebPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* parent)
     : QWebEnginePage(profile, parent), channel_(channel) {
   connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::openOutside);
+  // A navigation that replaced nothing (a refused download, an empty reply) took the channel from
+  // the page that stays; it gets it back.
+  connect(this, &QWebEnginePage::loadFinished, this, [this] { followChannel(url()); });
   installHostScript();
 }
 
@@ -66,11 +65,16 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
                        scheme == QLatin1String(WebEngineSetup::kArchiveScheme) ||
                        (!isMainFrame && scheme == QLatin1String("data"));
   if (!allowed) return false;  // local files and every other scheme stay unshown
-  if (isMainFrame) {
-    // The channel follows the document: only the service's own pages can reach the host.
-    setWebChannel(underClientBase(url) ? channel_ : nullptr, QWebEngineScript::ApplicationWorld);
-  }
+  // The channel follows the document from its start: only the service's pages reach the host.
+  if (isMainFrame) followChannel(url);
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+void WebPage::followChannel(const QUrl& url) {
+  const bool trusted = underClientBase(url);
+  if (trusted == channelAttached_) return;
+  setWebChannel(trusted ? channel_ : nullptr, QWebEngineScript::ApplicationWorld);
+  channelAttached_ = trusted;
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {

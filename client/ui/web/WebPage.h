@@ -31,7 +31,10 @@ class WebPage : public QWebEnginePage {
  private:
   void openOutside(QWebEngineNewWindowRequest& request);
   void installHostScript();
+  // Attaches the host channel for an address under ClientBase, detaches it for any other.
+  void followChannel(const QUrl& url);
 
   QWebChannel* channel_;
   bool silent_ = true;
+  bool channelAttached_ = false;
 };

@@ -16,6 +16,7 @@ ELEMENTS = """<!DOCTYPE html>
 <div id="cn">中文内容</div>
 <button id="sy7">use</button><span id="amount7">3</span>
 <div id="pageclicks"></div>
+<a id="download" href="/_dev/web/file.bin">download</a>
 <script>
 document.getElementById('sy7').addEventListener('click', function () {
   document.getElementById('pageclicks').textContent += 'x';
@@ -48,7 +49,6 @@ WINDOWS = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>windows</title></head><body>
 <button id="open" onclick="window.open('%(base)s?by=open')">open</button>
 <a id="blank" href="%(base)s?by=blank" target="_blank">blank</a>
-<a id="download" href="/_dev/web/file.bin">download</a>
 </body></html>"""
 
 
