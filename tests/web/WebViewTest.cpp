@@ -248,8 +248,27 @@ TEST_F(WebViewTest, CookieSetByThePageGoesWithTheNextCoreRequest) {
   const HttpSession::Reply echo =
       HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/echo")), {});
   ASSERT_EQ(echo.status, 200);
-  const QJsonObject cookies = QJsonDocument::fromJson(echo.body).object().value(QStringLiteral("cookies")).toObject();
+  const QJsonObject request = QJsonDocument::fromJson(echo.body).object();
+  const QJsonObject cookies = request.value(QStringLiteral("cookies")).toObject();
   EXPECT_EQ(cookies.value(QStringLiteral("pagecookie")).toString(), QStringLiteral("fromPage"));
+  const QString header = request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Cookie")).toString();
+  EXPECT_EQ(header.count(QStringLiteral("pagecookie=")), 1) << "mirrored once, not once per store: " << header.toStdString();
+}
+
+// A cookie the core holds before the first web view exists (a login at start-up) goes over too.
+TEST(WebViewCookies, CookieHeldBeforeTheFirstViewIsSeenByThePage) {
+  REQUIRE_DEVSERVICE();
+  qunsetenv("VELTRO_SITE_ROOT");
+  Variable::setServiceAddresses(DevService::httpBase() + QStringLiteral("_dev/web/"), DevService::httpBase());
+  const HttpSession::Reply set = HttpSession::instance().get(
+      QUrl(DevService::httpBase() + QStringLiteral("_dev/web/setcookie?name=early&value=beforeView")), {});
+  ASSERT_EQ(set.status, 200);
+  WebView view;
+  view.show();
+  QSignalSpy done(&view, &WebView::DownloadComplete);
+  view.Navigate(Variable::ClientBase() + QStringLiteral("cookies.html"));
+  ASSERT_TRUE(done.wait(kLoadLimitMs));
+  EXPECT_TRUE(view.Document().getElementById(QStringLiteral("server")).innerText().contains(QStringLiteral("early=beforeView")));
 }
 
 TEST_F(WebViewTest, ScriptDialogsNeverShowNorBlock) {
