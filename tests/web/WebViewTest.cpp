@@ -132,6 +132,8 @@ TEST_F(WebViewTest, InnerHtmlReadAndWrite) {
   ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
   const WebElement box = view_->Document().getElementById(QStringLiteral("box"));
   EXPECT_EQ(box.innerHTML(), QStringLiteral("Hello <b>world</b>"));
+  EXPECT_EQ(view_->Document().getElementById(QStringLiteral("cn")).innerHTML(), QStringLiteral("中文内容"))
+      << "a page in code page 936";
   box.setInnerHTML(QStringLiteral("<i>新</i> %1 \"quoted\"\nline"));
   EXPECT_EQ(box.innerHTML(), QStringLiteral("<i>新</i> %1 \"quoted\"\nline"));
   box.setInnerHTML(QString());
