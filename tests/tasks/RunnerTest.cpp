@@ -204,18 +204,18 @@ TEST_F(TaskRunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 9}});
   runner->GO();
 
-  // Four attempts in a row, then a sending without a connection fails at once; the task comes
-  // back after a pause, its file already complete on the server, and so on until accepted.
+  // Four attempts in a row, then the file is sent again on a new connection (it is complete on
+  // the server, so nothing needs to travel) and registered again, until accepted.
   const QJsonArray reqs = registrations();
   ASSERT_EQ(reqs.size(), 10);
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(reqs[i].toObject()[QStringLiteral("answer")].toString().startsWith(QStringLiteral("Fail:")));
   EXPECT_EQ(reqs[9].toObject()[QStringLiteral("answer")].toString(), QStringLiteral("OK"));
   EXPECT_EQ(countOf(kRegistering), 10);
   EXPECT_EQ(countOf(QStringLiteral("正在尝试(10)....")), 2);
-  EXPECT_EQ(countOf(kFailed), 2);
-  EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Failed, Outcome::Failed, Outcome::Registered}));
-  const QStringList waits = statuses.filter(QStringLiteral("秒后重试"));
-  EXPECT_EQ(waits.size(), 2);
+  // The service's reason is shown with each refusal.
+  EXPECT_EQ(countOf(QStringLiteral("文件登记失败：Fail:暂时无法登记文件，请稍后再试。")), 9);
+  EXPECT_EQ(countOf(kFailed), 0);
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Registered});
   EXPECT_EQ(countOf(kSuccess), 1);
   EXPECT_FALSE(UpQuerer::getMession(task.FETag()));
   EXPECT_EQ(TasksKit::fileBytes(uploaded(task)), TasksKit::fileBytes(task.LocalFile()));
@@ -233,9 +233,9 @@ TEST_F(TaskRunnerTest, ThePauseBeforeARetryDoubles) {
   }
 }
 
-TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetry) {
-  const MessionInfo task = addTask(QStringLiteral("patience.bin"), 2000);
-  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 100}});
+TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetryQuietly) {
+  const MessionInfo task = addTask(QStringLiteral("patience.bin"), 2 << 20);
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("cut_after"), 100000}});
   runner->setRetryDelays(MessionGO::kMaxRetryDelayMs, MessionGO::kMaxRetryDelayMs);
   // Stopped from inside the pause: without that the run would sit out five minutes.
   QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) {
@@ -244,9 +244,11 @@ TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetry) {
   runner->GO();
   EXPECT_FALSE(runner->UpLoading());
   EXPECT_EQ(statuses.filter(QStringLiteral("秒后重试")), QStringList{QStringLiteral("等待 300 秒后重试....")});
-  EXPECT_EQ(statuses.last(), kStopped);
-  EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Failed, Outcome::Stopped}));
-  EXPECT_EQ(registrations().size(), 4);
+  // As any stop: no stop text, no sound, no end of a task that did not end.
+  EXPECT_FALSE(statuses.contains(kStopped));
+  EXPECT_TRUE(g_sounds.isEmpty());
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Failed});
+  EXPECT_TRUE(registrations().isEmpty());
   EXPECT_EQ(UpQuerer::getMession(task.FETag())->UpLoadState(), 2);
 }
 
