@@ -160,24 +160,23 @@ bool MessionGO::prepareSending(bool* resume) {
   TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
   // The server's copy continues only what this task itself sent of this very file.
   *resume = record.sendingOf(local, remote);
-  if (!*resume && record.exists()) {
-    // The local file changed since: what the server holds is no prefix of it.
-    CFTP.fcDELE(remote);
-  } else if (!*resume) {
-    // A file of the same name and size that this task did not send is not taken for ours
-    // unseen; a smaller one is asked about by the sending itself.
-    const qint64 remoteSize = CFTP.fcsize(remote);
-    if (remoteSize > 0 && remoteSize == QFileInfo(local).size()) {
-      switch (frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation,
-                                    MsgButtons::YesNoCancel)) {
-        case MsgAnswer::No: *resume = true; break;
-        case MsgAnswer::Cancel: emit StutesChange(QStringLiteral("User Cancel.")); return false;
-        default: CFTP.fcDELE(remote); break;
-      }
-    }
-  }
+  // The local file changed since: what the server holds is no prefix of it.
+  if (!*resume && record.exists()) CFTP.fcDELE(remote);
+  const bool ours = record.exists();
   record.noteSending(local, remote);
-  return true;
+  return ours;
+}
+
+bool MessionGO::settleEqualFile() {
+  // The server holds a file of this name and size that this task did not send: it is not taken
+  // for ours unasked.
+  switch (frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::No: return true;
+    case MsgAnswer::Cancel: emit StutesChange(QStringLiteral("User Cancel.")); return false;
+    default: break;
+  }
+  CFTP.fcDELE(remotePath());
+  return CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), false);
 }
 
 void MessionGO::runTask(Step from) {
@@ -185,7 +184,11 @@ void MessionGO::runTask(Step from) {
   for (;;) {
     if (step == Step::Send) {
       bool resume = false;
-      const bool sent = prepareSending(&resume) && CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), resume);
+      const bool ours = prepareSending(&resume);
+      SendBytes_ = 0;
+      bool sent = CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), resume);
+      // Nothing travelled: the server already had a file of that size.
+      if (sent && !ours && SendBytes_ == 0) sent = settleEqualFile();
       CFTP.closeFTP();
       if (!sent) {
         const bool stopped = !Running_;

@@ -85,9 +85,11 @@ class MessionGO : public QObject {
   bool takeNext();
   // Opens the FTP connection and the user's folder for a sending.
   void openFtp();
-  // Decides from the task's record whether the sending resumes what the server holds; false
-  // when the user gave the task up.
+  // Decides from the task's record whether the sending resumes what the server holds, and notes
+  // the sending; true when the record was this task's own from before.
   bool prepareSending(bool* resume);
+  // A sending that found a file of the same size it did not send: asks what to do with it.
+  bool settleEqualFile();
   void onRegistered();
   QString remotePath() const;
   void onError(const QString& message);
