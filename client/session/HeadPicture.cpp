@@ -38,7 +38,12 @@ QString DownloadHeadPic() {
     return local;
   }
   QSaveFile file(local);
-  if (file.open(QIODevice::WriteOnly) && file.write(reply.body) == reply.body.size()) file.commit();
+  // Readable by all, writable by the user alone, whatever the umask.
+  if (file.open(QIODevice::WriteOnly) &&
+      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther) &&
+      file.write(reply.body) == reply.body.size()) {
+    file.commit();
+  }
   return local;
 }
 

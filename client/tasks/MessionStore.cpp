@@ -257,7 +257,7 @@ class StoreLock {
 
   bool lock(int waitMs) {
     if (fd_ >= 0) return true;
-    fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return true;  // a folder without room for the lock file still works alone
     QDeadlineTimer deadline(waitMs);
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -393,9 +393,13 @@ bool Operation::save() {
   return writeBytes(bytes);
 }
 
+// The store holds the user's paths and protected lock passwords: private, whatever the umask.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool Operation::writeBytes(const QByteArray& bytes) {
   QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) || file.write(bytes) != bytes.size() ||
+      !file.commit()) {
     failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
     file.cancelWriting();
     return false;
@@ -445,7 +449,8 @@ bool MessionStore::ensureExists() const {
   if (QFileInfo::exists(file)) return true;
   QSaveFile out(file);
   const QByteArray bytes = templateBytes();
-  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+  return out.open(QIODevice::WriteOnly) && out.setPermissions(kPrivateFile) && out.write(bytes) == bytes.size() &&
+         out.commit();
 }
 
 bool MessionStore::AddMession(const MessionInfo& task) const {

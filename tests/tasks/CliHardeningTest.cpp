@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <future>
@@ -206,6 +207,77 @@ TEST_F(CliHardeningTest, ControlCharactersFromTheServiceAreShownEscaped) {
   EXPECT_FALSE(r.out.contains(QChar(0x1b)));
   EXPECT_FALSE(r.out.contains(QChar(0x07)));
   EXPECT_TRUE(r.out.contains(QStringLiteral("\\x1b]0;owned\\x07\\x1b[2J坏\\x0dX"))) << r.out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Permission bits as stat gives them.
+unsigned statMode(const QString& path) {
+  struct ::stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 07777;
+  return st.st_mode & 07777;
+}
+
+TEST_F(CliHardeningTest, WhatTheClientCreatesHasItsOwnModesWhateverTheUmask) {
+  // A fresh program folder and Windows folder, so the first add installs the digest server.
+  const QString program = folder->file(QStringLiteral("program"));
+  QDir().mkpath(program);
+  for (const char* name : {"veltroctl", "Digestor.dll", "regsvr32"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                            program + QLatin1Char('/') + QString::fromLatin1(name)));
+  }
+  const QString windows = folder->file(QStringLiteral("windows"));
+  const QString config = folder->file(QStringLiteral("umask-config"));
+  const QString path = makeFile(QStringLiteral("modes.bin"), 3000, 5);
+  QProcessEnvironment e = env();
+  e.insert(QStringLiteral("VELTRO_WINDIR"), windows);
+  e.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  QProcess p;
+  p.setProcessEnvironment(e);
+  const mode_t previous = ::umask(0);  // the child inherits it
+  p.start(program + QStringLiteral("/veltroctl"),
+          {QStringLiteral("add"), path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"),
+           QStringLiteral("--mode"), QStringLiteral("locked"), QStringLiteral("--lock-password-stdin"), QStringLiteral("--desc"),
+           QStringLiteral("d"), QStringLiteral("--user"), user, QStringLiteral("--remember")});
+  p.write("lock-word\n");
+  p.closeWriteChannel();
+  const bool finished = p.waitForFinished(120000);
+  ::umask(previous);
+  ASSERT_TRUE(finished);
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+  struct Case {
+    QString path;
+    unsigned most;  // no bit beyond these
+  };
+  const Case cases[] = {
+      {windows + QStringLiteral("/system32"), 0755},
+      {windows + QStringLiteral("/system32/Digestor.dll"), 0755},
+      {program + QStringLiteral("/MessionData.xml"), 0600},
+      {program + QStringLiteral("/userdata.bdb"), 0600},
+      {program + QStringLiteral("/veltroset.ini"), 0644},
+      {config + QStringLiteral("/VELTRO"), 0700},
+      {config + QStringLiteral("/VELTRO/protect.key"), 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    ASSERT_TRUE(QFileInfo::exists(c.path));
+    EXPECT_EQ(statMode(c.path) & ~c.most, 0u) << std::oct << statMode(c.path);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliHardeningTest, ALoginThatCannotRememberSaysSo) {
+  // Something in the way of the credentials file: a folder of that name.
+  ASSERT_TRUE(QDir().mkpath(folder->file(QStringLiteral("userdata.bdb"))));
+  const CtlResult r = ctl(QStringLiteral("login"), {QStringLiteral("--remember")});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("无法保存登录信息（userdata.bdb），下次登录时需要重新输入密码。"))) << r.err.toStdString();
 }
 
 }  // namespace
