@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
@@ -24,6 +25,9 @@
 #include "tests/tasks/TasksFixture.h"
 
 namespace {
+
+// Contents no other test shares: the dev service knows tags across accounts.
+quint32 unique() { return QRandomGenerator::global()->generate(); }
 
 const QString kSameName = QStringLiteral("服务器有一同名文件");
 
@@ -82,10 +86,9 @@ TEST_F(CliHardeningTest, AddRefusesWhatCouldNeverBeUploadedAsWritten) {
       {"a description outside the code page", QStringLiteral("emoji.bin"), QStringLiteral("好\U0001F600"),
        QStringLiteral("文件介绍含有无法保存的字符（请删去或换成中文字符）：\U0001F600")},
   };
-  quint32 seed = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString path = makeFile(c.name, 3000, ++seed);
+    const QString path = makeFile(c.name, 3000, unique());
     const CtlResult r = ctl(QStringLiteral("add"), {path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
                                                     QStringLiteral("101"), QStringLiteral("--desc"), c.description});
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
@@ -97,19 +100,19 @@ TEST_F(CliHardeningTest, AddRefusesWhatCouldNeverBeUploadedAsWritten) {
 TEST_F(CliHardeningTest, BadTasksAreReportedAndTheOthersStillRun) {
   // Stored as an earlier version (or another tool) could have stored them.
   MessionInfo crlf;
-  crlf.setLocalFile(makeFile(QStringLiteral("bad\r\nname.bin"), 3000, 1));
+  crlf.setLocalFile(makeFile(QStringLiteral("bad\r\nname.bin"), 3000, unique()));
   crlf.setFETag(SubM::GetFileTag(crlf.LocalFile()));
   crlf.setpTypeID(1);
   crlf.setmTypeID(101);
   ASSERT_TRUE(crlf.AddMession());
   MessionInfo broken = crlf;
-  broken.setLocalFile(makeFile(QStringLiteral("broken.bin"), 3000, 2));
+  broken.setLocalFile(makeFile(QStringLiteral("broken.bin"), 3000, unique()));
   broken.setFETag(SubM::GetFileTag(broken.LocalFile()));
   ASSERT_TRUE(broken.AddMession());
   QByteArray store = storeBytes();
   store.replace("<FID>0</FID><LocalFile>" + broken.LocalFile().toUtf8(), "<FID>zero</FID><LocalFile>" + broken.LocalFile().toUtf8());
   folder->write(QStringLiteral("MessionData.xml"), store);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(add(makeFile(QStringLiteral("good-%1.bin").arg(i), 4000 + i, quint32(10 + i))).status, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(add(makeFile(QStringLiteral("good-%1.bin").arg(i), 4000 + i, unique())).status, 0);
 
   const CtlResult r = ctl(QStringLiteral("run"));
   EXPECT_EQ(r.status, 1);
@@ -122,7 +125,7 @@ TEST_F(CliHardeningTest, BadTasksAreReportedAndTheOthersStillRun) {
 }
 
 TEST_F(CliHardeningTest, AStoreHeldByAnotherProcessIsAnErrorNotAnEmptyList) {
-  ASSERT_EQ(add(makeFile(QStringLiteral("waiting.bin"), 3000)).status, 0);
+  ASSERT_EQ(add(makeFile(QStringLiteral("waiting.bin"), 3000, unique())).status, 0);
   // Another process inside a store operation that does not end.
   const QByteArray lockPath = QFile::encodeName(storePath() + QStringLiteral(".lock"));
   const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -144,7 +147,7 @@ TEST_F(CliHardeningTest, AStoreHeldByAnotherProcessIsAnErrorNotAnEmptyList) {
 TEST_F(CliHardeningTest, TwoRunsAtOnceRegisterEachFileOnce) {
   QSet<QString> tags;
   for (int i = 0; i < 8; ++i) {
-    const QString path = makeFile(QStringLiteral("both-%1.bin").arg(i), 4 << 20, quint32(30 + i));
+    const QString path = makeFile(QStringLiteral("both-%1.bin").arg(i), 4 << 20, unique());
     ASSERT_EQ(add(path).status, 0);
     tags << SubM::GetFileTag(path);
   }
@@ -169,7 +172,7 @@ TEST_F(CliHardeningTest, TwoRunsAtOnceRegisterEachFileOnce) {
 
 TEST_F(CliHardeningTest, AKilledRunIsResumedWithoutTheSameNameQuestion) {
   constexpr qint64 kSize = qint64(256) << 20;
-  const QString path = makeFile(QStringLiteral("killed.bin"), kSize, 1, true);
+  const QString path = makeFile(QStringLiteral("killed.bin"), kSize, unique(), true);
   ASSERT_EQ(add(path).status, 0);
   auto run = startRun();
   // Killed once a part of the file is on the server.
@@ -198,7 +201,7 @@ TEST_F(CliHardeningTest, AKilledRunIsResumedWithoutTheSameNameQuestion) {
 }
 
 TEST_F(CliHardeningTest, ControlCharactersFromTheServiceAreShownEscaped) {
-  const QString path = makeFile(QStringLiteral("escape.bin"), 3000);
+  const QString path = makeFile(QStringLiteral("escape.bin"), 3000, unique());
   ASSERT_EQ(add(path).status, 0);
   TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(path)},
                            {QStringLiteral("reply"), QStringLiteral("Fail:\x1b]0;owned\x07\x1b[2J坏\rX")}});
@@ -230,7 +233,7 @@ TEST_F(CliHardeningTest, WhatTheClientCreatesHasItsOwnModesWhateverTheUmask) {
   }
   const QString windows = folder->file(QStringLiteral("windows"));
   const QString config = folder->file(QStringLiteral("umask-config"));
-  const QString path = makeFile(QStringLiteral("modes.bin"), 3000, 5);
+  const QString path = makeFile(QStringLiteral("modes.bin"), 3000, unique());
   QProcessEnvironment e = env();
   e.insert(QStringLiteral("VELTRO_WINDIR"), windows);
   e.insert(QStringLiteral("XDG_CONFIG_HOME"), config);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include "client/digest/FileTag.h"
 #include "client/ftp/ftpCtrl.h"
@@ -15,6 +16,9 @@
 #include "tests/tasks/RunnerFixture.h"
 
 namespace {
+
+// Contents no other test shares: the dev service knows tags across accounts.
+quint32 unique() { return QRandomGenerator::global()->generate(); }
 
 using RunnerHardeningTest = TaskRunnerTest;
 
@@ -43,10 +47,10 @@ void changeFile(const QString& path, qint64 offset, qint64 length) {
 TEST_F(RunnerHardeningTest, BadTasksAreSkippedAndTheOnesBehindThemRun) {
   // A name with a line end (legal here, impossible for the FTP server), a record whose FID is
   // no number, then two good tasks.
-  const MessionInfo crlf = addTask(QStringLiteral("bad\r\nname.bin"), 3000, 1);
-  const MessionInfo broken = addTask(QStringLiteral("broken.bin"), 3000, 2);
-  const MessionInfo first = addTask(QStringLiteral("first.bin"), 4000, 3);
-  const MessionInfo second = addTask(QStringLiteral("second.bin"), 5000, 4);
+  const MessionInfo crlf = addTask(QStringLiteral("bad\r\nname.bin"), 3000, unique());
+  const MessionInfo broken = addTask(QStringLiteral("broken.bin"), 3000, unique());
+  const MessionInfo first = addTask(QStringLiteral("first.bin"), 4000, unique());
+  const MessionInfo second = addTask(QStringLiteral("second.bin"), 5000, unique());
   QByteArray store = storeBytes();
   const QByteArray brokenRecord = "<FID>0</FID><LocalFile>" + broken.LocalFile().toUtf8();
   ASSERT_TRUE(store.contains(brokenRecord));
@@ -67,8 +71,8 @@ TEST_F(RunnerHardeningTest, BadTasksAreSkippedAndTheOnesBehindThemRun) {
 }
 
 TEST_F(RunnerHardeningTest, AFailedSendingWaitsItsTurnBehindTheOthers) {
-  const MessionInfo cut = addTask(QStringLiteral("cut-first.bin"), 3 << 20, 1);
-  const MessionInfo next = addTask(QStringLiteral("next.bin"), 4000, 2);
+  const MessionInfo cut = addTask(QStringLiteral("cut-first.bin"), 3 << 20, unique());
+  const MessionInfo next = addTask(QStringLiteral("next.bin"), 4000, unique());
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("cut_after"), 100000}});
   runner->GO();
   // The cut task is passed over, the next one runs, then the cut one resumes after the pause.
@@ -81,7 +85,7 @@ TEST_F(RunnerHardeningTest, AFailedSendingWaitsItsTurnBehindTheOthers) {
 }
 
 TEST_F(RunnerHardeningTest, TheResendAfterFourRefusalsCanSucceed) {
-  const MessionInfo task = addTask(QStringLiteral("fourth.bin"), 30000);
+  const MessionInfo task = addTask(QStringLiteral("fourth.bin"), 30000, unique());
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 4}});
   runner->GO();
   const QJsonArray reqs = registrations();
@@ -94,7 +98,7 @@ TEST_F(RunnerHardeningTest, TheResendAfterFourRefusalsCanSucceed) {
 }
 
 TEST_F(RunnerHardeningTest, AFileChangedSinceItsCutSendingStartsAgainFromZero) {
-  const MessionInfo task = addTask(QStringLiteral("changed.bin"), 3 << 20);
+  const MessionInfo task = addTask(QStringLiteral("changed.bin"), 3 << 20, unique());
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("cut_after"), 1000000}});
   onFinished = [this] { runner->Abort(); };
   runner->GO();
@@ -122,14 +126,14 @@ TEST_F(RunnerHardeningTest, AnEqualFileOfTheSameNameThatThisTaskDidNotSendIsAske
       {"overwrite", MsgAnswer::Yes, Outcome::Registered},
       {"keep the server's file", MsgAnswer::No, Outcome::Excluded},
   };
-  int seed = 20;
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     outcomes.clear();
     statuses.clear();
     ui->boxes.clear();
-    const QString name = QStringLiteral("same-%1.bin").arg(seed);
-    const MessionInfo task = addTask(name, 20000, quint32(++seed));
+    const QString name = QStringLiteral("same-%1.bin").arg(++n);
+    const MessionInfo task = addTask(name, 20000, unique());
     // Another file of that name and size already on the server.
     const QString remote = uploaded(task);
     QDir().mkpath(QFileInfo(remote).absolutePath());
@@ -157,7 +161,7 @@ TEST_F(RunnerHardeningTest, AnEqualFileOfTheSameNameThatThisTaskDidNotSendIsAske
 }
 
 TEST_F(RunnerHardeningTest, ACrashBetweenRegistrationAndDeletionNeverRegistersTwice) {
-  const MessionInfo task = addTask(QStringLiteral("once.bin"), 6000);
+  const MessionInfo task = addTask(QStringLiteral("once.bin"), 6000, unique());
   {
     CrashAfterRegistration crashing;
     crashing.GO();
