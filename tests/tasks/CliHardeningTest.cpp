@@ -284,3 +284,40 @@ TEST_F(CliHardeningTest, ALoginThatCannotRememberSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
+  // A program folder anyone may use, with a store only its owner may read; veltroctl runs as
+  // another user (as root, through setpriv; otherwise the store loses its read bit).
+  const QString program = folder->file(QStringLiteral("shared-program"));
+  ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/config")));
+  for (const QString& f : {program, program + QStringLiteral("/config")}) ::chmod(QFile::encodeName(f).constData(), 0777);
+  QFile store(program + QStringLiteral("/MessionData.xml"));
+  ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+  const QByteArray bytes = MessionStore::templateBytes();
+  store.write(bytes);
+  store.close();
+  const bool root = ::geteuid() == 0;
+  ::chmod(QFile::encodeName(store.fileName()).constData(), root ? 0600 : 0200);
+
+  QProcessEnvironment e = env();
+  e.insert(QStringLiteral("XDG_CONFIG_HOME"), program + QStringLiteral("/config"));
+  e.insert(QStringLiteral("HOME"), program + QStringLiteral("/config"));
+  QStringList command = {QStringLiteral(VELTRO_PROGRAM_DIR "/veltroctl"), QStringLiteral("--folder"), program, QStringLiteral("list")};
+  if (root) command = QStringList{QStringLiteral("--reuid"), QStringLiteral("65534"), QStringLiteral("--regid"), QStringLiteral("65534"),
+                                  QStringLiteral("--clear-groups")} + command;
+  QProcess p;
+  p.setProcessEnvironment(e);
+  p.start(root ? QStringLiteral("setpriv") : command.takeFirst(), command);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("拒绝的权限"))) << err.toStdString();
+  // The store is where it was, whole; nothing was moved aside as damaged.
+  EXPECT_EQ(QDir(program).entryList({QStringLiteral("MessionData.xml.broken-*")}, QDir::Files), QStringList());
+  ::chmod(QFile::encodeName(store.fileName()).constData(), 0600);
+  EXPECT_EQ(folder->read(QStringLiteral("shared-program/MessionData.xml")), bytes);
+}
+
+}  // namespace
