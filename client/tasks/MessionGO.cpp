@@ -160,9 +160,10 @@ bool MessionGO::prepareSending(bool* resume) {
   TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
   // The server's copy continues only what this task itself sent of this very file.
   *resume = record.sendingOf(local, remote);
-  // The local file changed since: what the server holds is no prefix of it.
-  if (!*resume && record.exists()) CFTP.fcDELE(remote);
-  const bool ours = record.exists();
+  // A file this task sent to that path before: when the local file changed since, what the
+  // server holds is no prefix of it. A file at any other path is not this task's to remove.
+  const bool ours = record.exists() && record.remotePath() == remote;
+  if (!*resume && ours) CFTP.fcDELE(remote);
   record.noteSending(local, remote);
   return ours;
 }

@@ -18,6 +18,8 @@ class TaskRecord {
   // modification time) to this remote path.
   bool sendingOf(const QString& localFile, const QString& remotePath) const;
   bool registered() const { return registered_; }
+  // The remote path of the latest sending; "" when none was noted.
+  const QString& remotePath() const { return remote_; }
 
   // Notes that the local file goes to remotePath now; false when it could not be written.
   bool noteSending(const QString& localFile, const QString& remotePath);
