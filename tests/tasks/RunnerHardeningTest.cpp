@@ -5,14 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
 #include "client/digest/FileTag.h"
+#include "client/service/HttpSession.h"
 #include "client/ftp/ftpCtrl.h"
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/TaskRecord.h"
 #include "client/tasks/UpQuerer.h"
+#include "tests/support/DevService.h"
 #include "tests/tasks/RunnerFixture.h"
 
 namespace {
@@ -176,6 +179,39 @@ TEST_F(RunnerHardeningTest, ACrashBetweenRegistrationAndDeletionNeverRegistersTw
   EXPECT_EQ(registrations().size(), 1);
   EXPECT_FALSE(UpQuerer::getMession(task.FETag()));
   EXPECT_FALSE(TaskRecord::load(task.FETag()).exists());
+}
+
+TEST_F(RunnerHardeningTest, ARegistrationRedirectedToAnotherHostIsNeverPostedThere) {
+  const MessionInfo task = addTask(QStringLiteral("redirected.bin"), 7000, unique());
+  // The service's pages under a prefix of this test: the tag check is sent on (a GET to the same
+  // host), the registration is answered with a 307 to another host.
+  const QString prefix = QStringLiteral("t") + QString::number(unique());
+  const QString marker = QString::number(unique());
+  const auto fault = [](const QString& path, const QString& status, const QString& location) {
+    DevService::control(QStringLiteral("fault"),
+                        QJsonDocument(QJsonObject{{QStringLiteral("path"), path},
+                                                  {QStringLiteral("mode"), QStringLiteral("redirect")},
+                                                  {QStringLiteral("status"), status.toInt()},
+                                                  {QStringLiteral("location"), location}})
+                            .toJson());
+  };
+  fault(QLatin1Char('/') + prefix + QStringLiteral("/veltro/client/AcceptFileETag.asp"), QStringLiteral("302"),
+        DevService::httpBase() + QStringLiteral("veltro/client/AcceptFileETag.asp?FileETag=") + task.FETag());
+  fault(QLatin1Char('/') + prefix + QStringLiteral("/veltro/client/NewFile.asp"), QStringLiteral("307"),
+        QStringLiteral("http://localhost:%1/_dev/catch?m=").arg(DevService::httpPort()) + marker);
+  const QByteArray siteRoot = qgetenv("VELTRO_SITE_ROOT");
+  qputenv("VELTRO_SITE_ROOT", (DevService::httpBase() + prefix + QLatin1Char('/')).toUtf8());
+  runner->GO();
+  qputenv("VELTRO_SITE_ROOT", siteRoot);
+
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Excluded});
+  EXPECT_TRUE(statuses.contains(QStringLiteral("文件登记失败：redirect not followed: http://localhost:%1/_dev/catch?m=")
+                                    .arg(DevService::httpPort()) + marker));
+  const QJsonArray caught =
+      QJsonDocument::fromJson(HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/caught")), {}).body).array();
+  for (const auto& v : caught) EXPECT_NE(v.toObject()[QStringLiteral("query")].toString(), QStringLiteral("m=") + marker);
+  EXPECT_TRUE(registrations().isEmpty());
+  EXPECT_TRUE(UpQuerer::getMession(task.FETag()));  // the task is kept
 }
 
 }  // namespace
