@@ -10,7 +10,13 @@ constexpr const char* kUsage = "list";
 int runList(const QStringList& args) {
   Cli::ArgParser parser(args);
   if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
-  for (const QString& line : UpQuerer::RefreshMession()) Cli::out() << line << Qt::endl;
+  QString problem;
+  const QStringList lines = UpQuerer::RefreshMession(&problem);
+  if (!problem.isEmpty()) {
+    Cli::err() << "veltroctl: the task list cannot be read: " << problem << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  for (const QString& line : lines) Cli::out() << line << Qt::endl;
   return Cli::Exit::Success;
 }
 

@@ -2,6 +2,8 @@
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
 #include "cli/TaskSteps.h"
+#include "client/tasks/MessionStore.h"
+#include "client/tasks/RunLock.h"
 
 namespace {
 
@@ -11,10 +13,23 @@ const QByteArray kUsage = QByteArray("run ") + Cli::kRunUsage + " " + Cli::kLogi
 int runRun(const QStringList& args) {
   Cli::ArgParser parser(args);
   const Cli::LoginFlags login = Cli::takeLoginFlags(parser);
+  QString usage;
+  const auto onExisting = Cli::takeRunOptions(parser, &usage);
+  if (!onExisting) return Cli::usageError(kUsage.constData(), usage);
+  if (const QString leftover = parser.leftoverProblem(); !leftover.isEmpty()) return Cli::usageError(kUsage.constData(), leftover);
+  // One run per task list: a second one would send and register the same files again.
+  MessionStore().ensureExists();
+  const RunLock runLock;
+  if (!runLock.held()) {
+    Cli::err() << "veltroctl: " << RunLock::kBusyMessage << Qt::endl;
+    return Cli::Exit::Failed;
+  }
   QString problem;
-  const auto onExisting = Cli::takeRunOptions(parser, &problem);
-  if (!onExisting) return Cli::usageError(kUsage.constData(), problem);
-  if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage.constData(), problem);
+  MessionStore().RefreshMession(&problem);
+  if (!problem.isEmpty()) {
+    Cli::err() << "veltroctl: the task list cannot be read: " << problem << Qt::endl;
+    return Cli::Exit::Failed;
+  }
   return Cli::inSession(login, false, [&] { return Cli::runTasks(*onExisting); });
 }
 

@@ -293,23 +293,19 @@ int runTasks(const QString& onExisting) {
   }
 
   MessionGO runner;
+  runner.setRetryFailedTasks(false);  // a script gets its answer now instead of retries
   ProgressBar progress(runner);
   StopOnInterrupt stop(runner);
   int registered = 0;
   int unsuccessful = 0;
   QObject::connect(&runner, &MessionGO::StutesChange, [&progress](const QString& text) {
     progress.clear();
-    out() << text << Qt::endl;
+    out() << TerminalFrontend::shown(text) << Qt::endl;
   });
   QObject::connect(&runner, &MessionGO::FileUpLoadFinished, [&] {
     switch (runner.lastOutcome()) {
       case MessionGO::Outcome::Registered:
         ++registered;
-        break;
-      case MessionGO::Outcome::Failed:
-        // The task is saved for a resume; a script gets its answer now instead of retries.
-        ++unsuccessful;
-        runner.Abort();
         break;
       case MessionGO::Outcome::None:
         break;

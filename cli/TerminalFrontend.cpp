@@ -52,11 +52,24 @@ std::optional<std::string> readLine() {
 
 }  // namespace
 
+QString TerminalFrontend::shown(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const bool lineEnd = c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+    const bool control = (c < 0x20 && c != u'\t' && !lineEnd) || (c >= 0x7F && c <= 0x9F);
+    if (control) out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    else out += QChar(c);
+  }
+  return out;
+}
+
 bool TerminalFrontend::interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO); }
 
 MsgAnswer TerminalFrontend::messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   const QList<Choice> choices = choicesFor(buttons);
-  err() << "[" << title << " " << iconWord(icon) << "] " << text << Qt::endl;
+  err() << "[" << title << " " << iconWord(icon) << "] " << shown(text) << Qt::endl;
   for (auto it = presets_.cbegin(); it != presets_.cend(); ++it) {
     if (text.contains(it.key())) {
       err() << "  (answered by option)" << Qt::endl;
@@ -77,7 +90,7 @@ MsgAnswer TerminalFrontend::messageBox(const QString& text, const QString& title
   }
 }
 
-void TerminalFrontend::notice(const QString& text) { err() << "[" << kProgramTitle << "] " << text << Qt::endl; }
+void TerminalFrontend::notice(const QString& text) { err() << "[" << kProgramTitle << "] " << shown(text) << Qt::endl; }
 
 std::optional<QString> TerminalFrontend::inputBox(const QString& prompt, const QString& title, const QString& initial) {
   if (!interactive()) return std::nullopt;
@@ -89,7 +102,7 @@ std::optional<QString> TerminalFrontend::inputBox(const QString& prompt, const Q
 }
 
 void TerminalFrontend::statusBanner(const QString& text) {
-  if (showBanner_) out() << text << Qt::endl;
+  if (showBanner_) out() << shown(text) << Qt::endl;
 }
 
 void TerminalFrontend::openAddress(const QUrl& address) {

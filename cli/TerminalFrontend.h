@@ -22,6 +22,9 @@ class TerminalFrontend final : public Frontend {
   void setShowBanner(bool show) { showBanner_ = show; }
 
   static bool interactive();
+  // Text from the service as the terminal may show it: control characters (escape sequences,
+  // a lone CR that would overwrite the line) written out as \xHH; tab and line ends stay.
+  static QString shown(const QString& text);
 
  private:
   QMap<QString, MsgAnswer> presets_;

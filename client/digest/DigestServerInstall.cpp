@@ -21,7 +21,15 @@ bool copyLibrary(const QString& from, const QString& to) {
   if (!source.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
-  if (!QDir().mkpath(QFileInfo(to).absolutePath())) return false;
+  const QString folder = QFileInfo(to).absolutePath();
+  if (!QDir().mkpath(folder)) return false;
+  // The folder holds a library that gets loaded: nobody else may write into it, whatever the
+  // umask made of it (nor into the folder above, which mkpath may have made too).
+  for (const QString& made : {folder, QFileInfo(folder).absolutePath()}) {
+    const QFileDevice::Permissions now = QFileInfo(made).permissions();
+    const QFileDevice::Permissions open = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (now & open) QFile::setPermissions(made, now & ~open);
+  }
   QSaveFile target(to);
   if (!target.open(QIODevice::WriteOnly)) return false;
   if (target.write(bytes) != bytes.size()) {

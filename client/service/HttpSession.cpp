@@ -101,48 +101,86 @@ void HttpSession::setTimeLimits(int connectMs, int idleMs) {
   idleLimitMs_ = idleMs;
 }
 
-HttpSession::Reply HttpSession::get(const QUrl& url, const Headers& headers) {
+void HttpSession::setTotalLimit(int totalMs) { totalLimitMs_ = totalMs; }
+
+HttpSession::Reply HttpSession::get(const QUrl& url, const Headers& headers, qint64 maxBytes) {
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  return run(request, nullptr);
+  return run(request, nullptr, maxBytes);
 }
 
-HttpSession::Reply HttpSession::post(const QUrl& url, const QByteArray& body, const Headers& headers) {
+HttpSession::Reply HttpSession::post(const QUrl& url, const QByteArray& body, const Headers& headers, qint64 maxBytes) {
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  return run(request, &body);
+  return run(request, &body, maxBytes);
 }
 
-HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* postBody) {
+namespace {
+
+int defaultPort(const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; }
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+}  // namespace
+
+HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* postBody, qint64 maxBytes) {
   Reply result;
   if (!request.url().isValid() || request.url().scheme().isEmpty()) return result;
   request.setTransferTimeout(idleLimitMs_);
+  // Each redirect is judged below; a few in a row are plenty for any page of the service.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(5);
+  const QUrl origin = request.url();
 
   ++busyDepth();
   QNetworkReply* reply = postBody ? manager_->post(request, *postBody) : manager_->get(request);
+  QString refused;  // a redirect we do not follow, a body past its limit, the total time
+  const auto refuse = [&refused, reply](const QString& why) {
+    if (refused.isEmpty()) refused = why;
+    reply->abort();
+  };
   QEventLoop loop;
   QTimer connectLimit;
   connectLimit.setSingleShot(true);
+  QTimer totalLimit;
+  totalLimit.setSingleShot(true);
   connect(&connectLimit, &QTimer::timeout, reply, &QNetworkReply::abort);
+  connect(&totalLimit, &QTimer::timeout, reply,
+          [=, this] { refuse(QStringLiteral("no whole reply within %1 s").arg(totalLimitMs_ / 1000.0)); });
   connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // A body is never posted twice, and nothing of the session goes to another origin.
+  connect(reply, &QNetworkReply::redirected, reply, [=](const QUrl& target) {
+    if (postBody || !sameOrigin(origin, target)) refuse(QStringLiteral("redirect not followed: ") + target.toDisplayString());
+    else emit reply->redirectAllowed();
+  });
+  connect(reply, &QNetworkReply::downloadProgress, reply, [=](qint64 received, qint64 total) {
+    if (received > maxBytes || total > maxBytes) refuse(QStringLiteral("reply larger than %1 bytes").arg(maxBytes));
+  });
   connectLimit.start(connectLimitMs_);
+  totalLimit.start(totalLimitMs_);
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   --busyDepth();
 
   // An HTTP status counts only when the whole reply arrived; a reply cut short is a failure.
-  const QNetworkReply::NetworkError error = reply->error();
+  result.problem = refused;
+  const QNetworkReply::NetworkError error = refused.isEmpty() ? reply->error() : QNetworkReply::OperationCanceledError;
   const bool httpLevel = error == QNetworkReply::NoError ||
                          (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError) ||
                          error >= QNetworkReply::InternalServerError;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (httpLevel && status.isValid()) {
+  const bool redirect = status.toInt() >= 300 && status.toInt() < 400;
+  if (httpLevel && status.isValid() && !redirect) {
     result.completed = true;
     result.status = status.toInt();
     result.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     result.body = reply->readAll();
   }
+  reply->disconnect();  // its handlers refer to this call's locals
   reply->deleteLater();
   return result;
 }

@@ -13,7 +13,8 @@ class QNetworkCookieJar;
 class QNetworkRequest;
 
 // The process's one HTTP client: a single cookie store that every request and the web view
-// share, and blocking requests with time limits. While a request is outstanding the caller's
+// share, and blocking requests with time and size limits. A redirect is followed only for a GET
+// and only to the same scheme, host and port, so no cookie, Referer or body ever goes elsewhere. While a request is outstanding the caller's
 // thread runs a nested loop that leaves user input queued; timer handlers check busy() so that
 // none of our own handlers runs in the middle of a request.
 class HttpSession : public QObject {
@@ -27,6 +28,7 @@ class HttpSession : public QObject {
     QByteArray reason;       // the status line's text ("Not Found"); empty when none was sent
     QByteArray body;
     QByteArray contentType;
+    QString problem;         // why no reply counts, when one of our own limits ended it
     QString text() const;    // body decoded by its declared character set
   };
 
@@ -37,8 +39,13 @@ class HttpSession : public QObject {
   // when the code page cannot hold them); everything else is taken as written.
   static QUrl requestUrl(const QString& address);
 
-  Reply get(const QUrl& url, const Headers& headers);
-  Reply post(const QUrl& url, const QByteArray& body, const Headers& headers);
+  // The largest reply body a request takes by default (text pages), and the one for pictures.
+  // A reply past its limit fails as any failed request does.
+  static constexpr qint64 kTextLimitBytes = 4 << 20;
+  static constexpr qint64 kPictureLimitBytes = 4 << 20;
+
+  Reply get(const QUrl& url, const Headers& headers, qint64 maxBytes = kTextLimitBytes);
+  Reply post(const QUrl& url, const QByteArray& body, const Headers& headers, qint64 maxBytes = kTextLimitBytes);
 
   QNetworkCookieJar* cookieJar() const;
   // Every cookie the store holds, for a second store that starts mirroring it.
@@ -47,11 +54,14 @@ class HttpSession : public QObject {
   // True while a blocking request is outstanding on this thread.
   static bool busy();
 
-  // Time limits, in milliseconds: to get the request onto the wire (connect 15 s), and without
-  // any data after that (30 s). Tests shorten them.
+  // Time limits, in milliseconds: to get the request onto the wire (connect 15 s), without any
+  // data after that (30 s), and for the whole request (120 s), so a peer that trickles a byte now
+  // and then cannot hold the client. Tests shorten them.
   static constexpr int kConnectLimitMs = 15000;
   static constexpr int kIdleLimitMs = 30000;
+  static constexpr int kTotalLimitMs = 120000;
   void setTimeLimits(int connectMs, int idleMs);
+  void setTotalLimit(int totalMs);
 
  signals:
   // A reply set or changed cookies; the web view mirrors them into its own store.
@@ -59,11 +69,12 @@ class HttpSession : public QObject {
 
  private:
   HttpSession();
-  Reply run(QNetworkRequest request, const QByteArray* postBody);
+  Reply run(QNetworkRequest request, const QByteArray* postBody, qint64 maxBytes);
 
   QNetworkAccessManager* manager_ = nullptr;
   int connectLimitMs_ = kConnectLimitMs;
   int idleLimitMs_ = kIdleLimitMs;
+  int totalLimitMs_ = kTotalLimitMs;
 };
 
 // Decodes a body by the charset of its Content-Type: UTF-8, the GB family as code page 936;

@@ -31,10 +31,19 @@ QString DownloadHeadPic() {
   const QString local = Paths::programFolder() + QLatin1Char('/') + name;
   QString site = SiteRoot();
   if (site.endsWith(QLatin1Char('/'))) site.chop(1);
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(site + sitePath), {});
-  if (!reply.completed || reply.status != 200) return local;
+  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(site + sitePath), {},
+                                                                  HttpSession::kPictureLimitBytes);
+  if (!reply.completed || reply.status != 200) {
+    if (!reply.problem.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像下载失败：") + reply.problem);
+    return local;
+  }
   QSaveFile file(local);
-  if (file.open(QIODevice::WriteOnly) && file.write(reply.body) == reply.body.size()) file.commit();
+  // Readable by all, writable by the user alone, whatever the umask.
+  if (file.open(QIODevice::WriteOnly) &&
+      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther) &&
+      file.write(reply.body) == reply.body.size()) {
+    file.commit();
+  }
   return local;
 }
 

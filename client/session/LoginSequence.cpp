@@ -116,6 +116,7 @@ LoginResult LoginSequence::run(const Input& input) {
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), flag);
   if (input.rememberPass && !Credentials::write(CurUser.LoginName, CurUser.PassMD5)) {
     WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"));
+    frontend().notice(QStringLiteral("无法保存登录信息（userdata.bdb），下次登录时需要重新输入密码。"));
   }
 
   banner("读取设置，请稍候....");

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,15 +27,30 @@ bool sodiumReady() {
   return ready;
 }
 
-std::optional<QByteArray> readKey(const QByteArray& path) {
+struct KeyRead {
+  std::optional<QByteArray> key;
+  int openError = 0;  // errno of a failed open; 0 when the file opened
+};
+
+KeyRead readKey(const QByteArray& path) {
   const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return {std::nullopt, errno};
   QByteArray key(crypto_secretbox_KEYBYTES + 1, '\0');
   const ssize_t n = ::read(fd, key.data(), size_t(key.size()));
   ::close(fd);
-  if (n != crypto_secretbox_KEYBYTES) return std::nullopt;
+  if (n != crypto_secretbox_KEYBYTES) return {};
   key.truncate(crypto_secretbox_KEYBYTES);
-  return key;
+  return {key, 0};
+}
+
+// A key file that opens but is not a key is moved aside, so that a new one can be made; what
+// the old one protected stays unreadable and its readers say so.
+bool moveAside(const QString& path) {
+  const QString aside = path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  if (!QFile::rename(path, aside)) return false;
+  Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 密钥文件已损坏，已移到 ") + aside +
+                     QStringLiteral(" 并新建密钥；用旧密钥保护的内容（记住的密码、加锁密码）无法再读取。"));
+  return true;
 }
 
 // A new key goes to a temporary file first and is linked into place only when complete, so a
@@ -67,8 +83,12 @@ std::optional<QByteArray> userKey() {
   const QString path = DataProtect::keyPath();
   if (const auto it = cache.constFind(path); it != cache.constEnd()) return it.value();
   const QByteArray native = QFile::encodeName(path);
-  auto key = readKey(native);
-  if (!key && !QFile::exists(path) && createKey(path)) key = readKey(native);
+  KeyRead read = readKey(native);
+  // A key we may not read is not damaged: it is left as it is.
+  const bool damaged = !read.key && read.openError == 0;
+  if (damaged && !moveAside(path)) read.openError = EACCES;
+  if (!read.key && (damaged || read.openError == ENOENT) && createKey(path)) read = readKey(native);
+  std::optional<QByteArray> key = read.key;
   if (!key) {
     Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 无法读取或创建密钥文件：") + path);
     return std::nullopt;

@@ -121,6 +121,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
+  // Settings: the user writes them, others may read them, whatever the umask.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;

@@ -5,11 +5,17 @@
 #include <QElapsedTimer>
 #include <QUrl>
 
+#include <QFileInfo>
+
+#include "client/frontend/Frontend.h"
 #include "client/service/HttpSession.h"
 #include "client/service/SessionRequests.h"
 #include "client/service/SubM.h"
 #include "client/tasks/FtpAccount.h"
 #include "client/state/Variable.h"
+#include "client/tasks/MessionStore.h"
+#include "client/tasks/RunLock.h"
+#include "client/tasks/TaskRecord.h"
 #include "client/tasks/UpQuerer.h"
 #include "platform/Cp936.h"
 #include "platform/EventWait.h"
@@ -50,36 +56,17 @@ void MessionGO::setRetryDelays(int firstMs, int maxMs) {
 
 void MessionGO::GO() {
   if (Running_) return;
+  const RunLock runLock;
+  if (!runLock.held()) {
+    emit StutesChange(RunLock::kBusyMessage);
+    return;
+  }
   Running_ = true;
-  previousTag_.clear();
+  failedThisRound_.clear();
+  unreadable_.clear();
   retryRound_ = 0;
-  bool waited = false;
 
-  while (Running_) {
-    std::optional<MessionInfo> next = UpQuerer::getNext();
-    if (!next) {
-      Running_ = false;
-      playSound("sound/ok.wav");
-      return;
-    }
-    // The same task right after it ended means it failed and is still runnable: without a pause
-    // a refusing service or a dead FTP server would be asked again and again at once. The store
-    // is read again after the wait, since the user may have changed it meanwhile.
-    if (next->FETag() == previousTag_ && !waited) {
-      if (!waitBeforeRetry()) {
-        playSound("sound/security.wav");
-        emit StutesChange(QStringLiteral("用户停止了上传任务。"));
-        finish(Outcome::Stopped);
-        return;
-      }
-      waited = true;
-      continue;
-    }
-    waited = false;
-    if (next->FETag() != previousTag_) retryRound_ = 0;
-    previousTag_ = next->FETag();
-    CurrentTask_ = std::move(*next);
-
+  while (Running_ && takeNext()) {
     const QString reasons = CurrentTask_.ifCanAccept();
     if (!reasons.isEmpty()) {
       emit StutesChange(QStringLiteral("文件由于以下原因，从当前任务中排除：") + kCrLf + reasons);
@@ -87,6 +74,12 @@ void MessionGO::GO() {
       CurrentTask_.setUpLoadState(MessionInfo::kStateExcluded);
       CurrentTask_.SaveMession();
       finish(Outcome::Excluded);
+      continue;
+    }
+    // A run that ended between the registration and the deletion: the service holds the file.
+    if (TaskRecord record = TaskRecord::load(CurrentTask_.FETag()); record.registered()) {
+      emit StutesChange(QStringLiteral("文件已经登记，删除任务。"));
+      onRegistered();
       continue;
     }
 
@@ -98,6 +91,7 @@ void MessionGO::GO() {
     }
     if (!taskFileExists()) {
       CurrentTask_.Delete();
+      TaskRecord::load(CurrentTask_.FETag()).remove();
       emit StutesChange(QStringLiteral("文件不存在，删除任务。"));
       finish(Outcome::Missing);
       continue;
@@ -106,31 +100,103 @@ void MessionGO::GO() {
     SendBytes_ = 0;
     FileName_ = CurrentTask_.FileName();
     FileSize_ = CurrentTask_.FileSize();
-    CFTP.setftphost(ServerIP());
-    CFTP.setftpport(ServerPort());
-    CFTP.setftpuser(User());
-    CFTP.setftppassword(PassWord());
-    CFTP.setTimeout(10);
-    // Neither result is judged: an existing folder is normal, and a failed connection shows in
-    // the sending.
-    CFTP.ftpConnect();
-    CFTP.fcMKD(Variable::CurUser.LoginName);
+    openFtp();
     runTask(Step::Send);
   }
+}
+
+bool MessionGO::takeNext() {
+  for (;;) {
+    QString problem;
+    std::optional<QString> badTag;
+    std::optional<MessionInfo> next = MessionStore().getNext(failedThisRound_ + unreadable_, &problem, &badTag);
+    if (next) {
+      CurrentTask_ = std::move(*next);
+      return true;
+    }
+    if (badTag) {
+      // One record that cannot be read must not hold up the tasks behind it.
+      unreadable_.insert(*badTag);
+      CurrentTask_ = MessionInfo();
+      CurrentTask_.setFETag(*badTag);
+      emit StutesChange(QStringLiteral("任务记录无法读取，跳过：") + problem);
+      finish(Outcome::Failed);
+      continue;
+    }
+    if (!problem.isEmpty()) {
+      Running_ = false;
+      CurrentTask_ = MessionInfo();
+      emit StutesChange(QStringLiteral("任务列表无法读取：") + problem);
+      finish(Outcome::Failed);
+      return false;
+    }
+    if (failedThisRound_.isEmpty() || !retryFailedTasks_) {
+      Running_ = false;
+      playSound("sound/ok.wav");
+      return false;
+    }
+    // Only tasks that failed are left: without a pause a refusing service or a dead FTP server
+    // would be asked again and again at once. A stop during the pause ends the run quietly.
+    if (!waitBeforeRetry()) return false;
+    failedThisRound_.clear();
+  }
+}
+
+void MessionGO::openFtp() {
+  CFTP.setftphost(ServerIP());
+  CFTP.setftpport(ServerPort());
+  CFTP.setftpuser(User());
+  CFTP.setftppassword(PassWord());
+  CFTP.setTimeout(10);
+  // Neither result is judged: an existing folder is normal, and a failed connection shows in
+  // the sending.
+  CFTP.ftpConnect();
+  CFTP.fcMKD(Variable::CurUser.LoginName);
+}
+
+bool MessionGO::prepareSending(bool* resume) {
+  const QString local = CurrentTask_.LocalFile();
+  const QString remote = remotePath();
+  TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
+  // The server's copy continues only what this task itself sent of this very file.
+  *resume = record.sendingOf(local, remote);
+  // A file this task sent to that path before: when the local file changed since, what the
+  // server holds is no prefix of it. A file at any other path is not this task's to remove.
+  const bool ours = record.exists() && record.remotePath() == remote;
+  if (!*resume && ours) CFTP.fcDELE(remote);
+  record.noteSending(local, remote);
+  return ours;
+}
+
+bool MessionGO::settleEqualFile() {
+  // The server holds a file of this name and size that this task did not send: it is not taken
+  // for ours unasked.
+  switch (frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::No: return true;
+    case MsgAnswer::Cancel: emit StutesChange(QStringLiteral("User Cancel.")); return false;
+    default: break;
+  }
+  CFTP.fcDELE(remotePath());
+  return CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), false);
 }
 
 void MessionGO::runTask(Step from) {
   Step step = from;
   for (;;) {
     if (step == Step::Send) {
-      const bool sent = CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(),
-                                      CurrentTask_.UpLoadState() == MessionInfo::kStateFailed);
+      bool resume = false;
+      const bool ours = prepareSending(&resume);
+      SendBytes_ = 0;
+      bool sent = CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), resume);
+      // Nothing travelled: the server already had a file of that size.
+      if (sent && !ours && SendBytes_ == 0) sent = settleEqualFile();
       CFTP.closeFTP();
       if (!sent) {
         const bool stopped = !Running_;
         if (stopped) playSound("sound/security.wav");
         CurrentTask_.setUpLoadState(MessionInfo::kStateFailed);
         CurrentTask_.SaveMession();
+        failedThisRound_.insert(CurrentTask_.FETag());
         emit StutesChange(stopped ? QStringLiteral("用户停止了上传任务。") : QStringLiteral("文件上传失败。"));
         finish(stopped ? Outcome::Stopped : Outcome::Failed);
         return;
@@ -140,9 +206,8 @@ void MessionGO::runTask(Step from) {
 
     emit StutesChange(QStringLiteral("添加文件到数据库...."));
     if (RegisterFile()) {
-      CurrentTask_.Delete();
       retryRound_ = 0;
-      finish(Outcome::Registered);
+      onRegistered();
       emit StutesChange(QStringLiteral("文件上传成功."));
       playSound("sound/security.wav");
       emit StutesChange(QStringLiteral("更新用户信息....."));
@@ -150,6 +215,7 @@ void MessionGO::runTask(Step from) {
       emit StutesChange(QStringLiteral("完成."));
       return;
     }
+    emit StutesChange(QStringLiteral("文件登记失败：") + lastRefusal_);
     if (++registrationAttempts_ <= 3) {
       step = Step::Register;
       continue;
@@ -161,8 +227,18 @@ void MessionGO::runTask(Step from) {
       return;
     }
     emit StutesChange(QStringLiteral("正在尝试(10)...."));
+    // The sending closed its connection: the new one needs its own.
+    openFtp();
     step = Step::Send;
   }
+}
+
+void MessionGO::onRegistered() {
+  // Noted before the task leaves the store, so a crash in between never registers it twice.
+  TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
+  record.noteRegistered();
+  if (deleteRegisteredTask()) record.remove();
+  finish(Outcome::Registered);
 }
 
 void MessionGO::Abort() {
@@ -208,7 +284,12 @@ bool MessionGO::RegisterFile() {
       {"CONTENT-LENGTH", QByteArray::number(body.size())},
   };
   const HttpSession::Reply reply = HttpSession::instance().post(address, body, headers);
-  return reply.completed && reply.status == 200 && Cp936::decode(reply.body) == QLatin1String("OK");
+  const QString answer = reply.completed ? Cp936::decode(reply.body) : QString();
+  if (reply.completed && reply.status == 200 && answer == QLatin1String("OK")) return true;
+  if (!reply.completed) lastRefusal_ = reply.problem.isEmpty() ? QStringLiteral("请求失败") : reply.problem;
+  else if (reply.status != 200) lastRefusal_ = QStringLiteral("HTTP %1").arg(reply.status);
+  else lastRefusal_ = answer.left(200);
+  return false;
 }
 
 void MessionGO::onError(const QString& message) { emit StutesChange(message); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include "client/ftp/ftpCtrl.h"
@@ -54,6 +55,10 @@ class MessionGO : public QObject {
   bool RegisterFile();
 
   void setRetryDelays(int firstMs, int maxMs);
+  // A task that failed is passed over for the rest of the round so the tasks behind it run.
+  // When only such tasks are left the run waits and tries them again (the default), or ends
+  // (for front ends that report a run at once).
+  void setRetryFailedTasks(bool retry) { retryFailedTasks_ = retry; }
   // The pause before the round-th retry in a row (from 0): first, doubled each round, at most max.
   static qint64 retryDelayMs(int round, int firstMs, int maxMs);
 
@@ -65,6 +70,8 @@ class MessionGO : public QObject {
   // The existence test just before a sending. The checks before it already refuse a missing
   // file, so only a file removed in between gets here; tests stand in for that moment.
   virtual bool taskFileExists() const { return CurrentTask_.FileExists(); }
+  // Removes the registered task from the store; tests stand in for a crash at that moment.
+  virtual bool deleteRegisteredTask() { return CurrentTask_.Delete(); }
 
  private:
   enum class Step { Send, Register };
@@ -74,6 +81,16 @@ class MessionGO : public QObject {
   void finish(Outcome outcome);
   // The wait before a task that failed is tried again; false when the run was stopped.
   bool waitBeforeRetry();
+  // Takes the next task into CurrentTask_; false when the run is over.
+  bool takeNext();
+  // Opens the FTP connection and the user's folder for a sending.
+  void openFtp();
+  // Decides from the task's record whether the sending resumes what the server holds, and notes
+  // the sending; true when the record was this task's own from before.
+  bool prepareSending(bool* resume);
+  // A sending that found a file of the same size it did not send: asks what to do with it.
+  bool settleEqualFile();
+  void onRegistered();
   QString remotePath() const;
   void onError(const QString& message);
   void onStateChanged(const QString& state);
@@ -90,8 +107,11 @@ class MessionGO : public QObject {
   int repeatedSendings_ = 0;
   Outcome lastOutcome_ = Outcome::None;
 
-  QString previousTag_;      // the task the run took last
-  int retryRound_ = 0;       // how often in a row it came back
+  QSet<QString> failedThisRound_;  // passed over until the next round
+  QSet<QString> unreadable_;       // records that cannot be read: passed over for the whole run
+  bool retryFailedTasks_ = true;
+  QString lastRefusal_;            // the service's answer to the latest failed registration
+  int retryRound_ = 0;             // rounds in a row without a registration
   int firstRetryDelayMs_ = kFirstRetryDelayMs;
   int maxRetryDelayMs_ = kMaxRetryDelayMs;
 };

@@ -257,7 +257,7 @@ class StoreLock {
 
   bool lock(int waitMs) {
     if (fd_ >= 0) return true;
-    fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return true;  // a folder without room for the lock file still works alone
     QDeadlineTimer deadline(waitMs);
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -298,6 +298,7 @@ class Operation {
   xmlDoc* load();
   bool save();
   const Failure& failure() const { return failure_; }
+  QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_.get()); }
   // The first record matching expr below the document element, in document order.
@@ -340,6 +341,11 @@ xmlDoc* Operation::load() {
     }
   } else {
     problem = file.errorString();
+    // A store we may not read is not damaged: it stays where it is, untouched.
+    if (::access(QFile::encodeName(path_).constData(), R_OK) != 0 && errno == EACCES) {
+      failure_ = {QStringLiteral("拒绝的权限（任务列表文件无法读取：") + problem + QStringLiteral("）"), 70};
+      return nullptr;
+    }
   }
   file.close();
   if (!moveAside(problem)) return nullptr;
@@ -387,9 +393,13 @@ bool Operation::save() {
   return writeBytes(bytes);
 }
 
+// The store holds the user's paths and protected lock passwords: private, whatever the umask.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool Operation::writeBytes(const QByteArray& bytes) {
   QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) || file.write(bytes) != bytes.size() ||
+      !file.commit()) {
     failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
     file.cancelWriting();
     return false;
@@ -439,7 +449,8 @@ bool MessionStore::ensureExists() const {
   if (QFileInfo::exists(file)) return true;
   QSaveFile out(file);
   const QByteArray bytes = templateBytes();
-  return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+  return out.open(QIODevice::WriteOnly) && out.setPermissions(kPrivateFile) && out.write(bytes) == bytes.size() &&
+         out.commit();
 }
 
 bool MessionStore::AddMession(const MessionInfo& task) const {
@@ -510,20 +521,51 @@ bool MessionStore::Delete(const QString& tag) const {
   return true;
 }
 
-std::optional<MessionInfo> MessionStore::getNext() const {
+namespace {
+
+// As the selection Mession[UpDateState!=3] reads it: any state element whose number is not 3.
+bool isRunnable(xmlNode* record) {
+  for (xmlNode* n = record->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, X("UpDateState"))) continue;
+    xmlChar* raw = xmlNodeGetContent(n);
+    const double value = xmlXPathCastStringToNumber(raw);
+    xmlFree(raw);
+    if (value != 3) return true;
+  }
+  return false;
+}
+
+void setProblem(QString* out, const QString& text) {
+  if (out) *out = text;
+}
+
+}  // namespace
+
+std::optional<MessionInfo> MessionStore::getNext(const QSet<QString>& passedOver, QString* problem,
+                                                 std::optional<QString>* badTag) const {
+  setProblem(problem, {});
+  if (badTag) badTag->reset();
   Operation op(path());
   if (!op.load()) {
     logFailure(kMarkNext, op.failure());
+    setProblem(problem, op.failureText());
     return std::nullopt;
   }
-  xmlNode* record = op.select(QStringLiteral("Mession[UpDateState!=3]"));
-  if (!record) return std::nullopt;
-  auto task = readRecord(record);
-  if (auto f = std::get_if<Failure>(&task)) {
-    logFailure(kMarkNext, *f);
-    return std::nullopt;
+  for (xmlNode* record = op.root()->children; record; record = record->next) {
+    if (record->type != XML_ELEMENT_NODE || !xmlStrEqual(record->name, X("Mession")) || !isRunnable(record)) continue;
+    const auto tagText = readText(record, "FETag");
+    const QString tag = std::holds_alternative<QString>(tagText) ? std::get<QString>(tagText) : QString();
+    if (passedOver.contains(tag)) continue;
+    auto task = readRecord(record);
+    if (auto f = std::get_if<Failure>(&task)) {
+      logFailure(kMarkNext, *f);
+      setProblem(problem, f->description + QStringLiteral(" 错误 ") + QString::number(f->number));
+      if (badTag) *badTag = tag;
+      return std::nullopt;
+    }
+    return std::get<MessionInfo>(std::move(task));
   }
-  return std::get<MessionInfo>(std::move(task));
+  return std::nullopt;
 }
 
 std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
@@ -543,11 +585,13 @@ std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
   return std::get<MessionInfo>(std::move(task));
 }
 
-QStringList MessionStore::RefreshMession() const {
+QStringList MessionStore::RefreshMession(QString* problem) const {
   QStringList lines;
+  setProblem(problem, {});
   Operation op(path());
   if (!op.load()) {
     logFailure(kMarkRefresh, op.failure());
+    setProblem(problem, op.failureText());
     return lines;
   }
   for (xmlNode* n = op.root()->children; n; n = n->next) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@
 // never leaves half a store. The file is saved in GB2312; characters outside it are written as
 // numeric references. Lock passwords are kept protected for this user.
 //
-// A store that cannot be read or is not well-formed is moved aside as
+// A store that is not well-formed (or cannot be read for a reason other than permissions) is
+// moved aside as
 // "MessionData.xml.broken-<date-time>" and a fresh one is started (the user is told, the run log
 // says so); a missing store is started from the template.
 class MessionStore {
@@ -44,12 +46,17 @@ class MessionStore {
   // Removes the stored record with the tag; an unknown tag leaves the file untouched. True
   // when a record was removed.
   bool Delete(const QString& tag) const;
-  // The first stored task whose state is not 3.
-  std::optional<MessionInfo> getNext() const;
+  // The first stored task whose state is not 3 and whose tag is not passed over. When the store
+  // cannot be locked or read, or that record cannot be read, nothing is returned and problem
+  // says why; badTag then holds the unreadable record's tag, and stays empty when the store itself
+  // failed.
+  std::optional<MessionInfo> getNext(const QSet<QString>& passedOver = {}, QString* problem = nullptr,
+                                     std::optional<QString>* badTag = nullptr) const;
   // The stored task with the tag.
   std::optional<MessionInfo> getMession(const QString& tag) const;
-  // One line per stored task, in order: index "(" state ")" TAB name TAB TAB ">" tag.
-  QStringList RefreshMession() const;
+  // One line per stored task, in order: index "(" state ")" TAB name TAB TAB ">" tag. A store that
+  // cannot be locked or read gives no lines and problem says why.
+  QStringList RefreshMession(QString* problem = nullptr) const;
 
  private:
   QString path_;

@@ -8,6 +8,7 @@
 #include "client/state/Encrypt_.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"
+#include "platform/Cp936.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ QString CheckFileTag(const QString& tag) {
 }
 
 QString CheckLocalFile(const QString& path) {
+  // The store would lose a line end in the path and the FTP server cannot take one in a name.
+  if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')) || path.contains(QChar(u'\0'))) {
+    return QStringLiteral("文件路径或文件名含有换行符或空字符，无法上传，请改名后再添加。");
+  }
   const QString name = SubM::GetPathPart(path, 0, true);
   QString result;
   if (name.size() > kMaxNameLength) result = QStringLiteral("文件名长度须在70字以内");
@@ -80,6 +85,18 @@ QString CheckLocalFile(const QString& path) {
 QString CheckContent(const QString& text) {
   QString result;
   if (text.size() > kMaxContentLength) result = QStringLiteral("文件介绍须在3000字以内");
+  // The service keeps descriptions in code page 936: anything else would arrive garbled.
+  QString outside;
+  for (qsizetype i = 0; i < text.size() && outside.size() < 10; ++i) {
+    const QChar c = text[i];
+    if (c == QLatin1Char('?') || Cp936::signedCode(c.unicode()) != '?') continue;
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    outside += pair ? text.mid(i++, 2) : QString(c);
+  }
+  if (!outside.isEmpty()) {
+    if (!result.isEmpty()) result += kCrLf;
+    result += QStringLiteral("文件介绍含有无法保存的字符（请删去或换成中文字符）：") + outside;
+  }
   if (const QString words = blockedWordsIn(text); !words.isEmpty()) {
     result += kCrLf + QStringLiteral("文件名含有被禁止的字符串：") + words;
   }
@@ -95,6 +112,10 @@ std::optional<qint32> tagAnswerNumber(const QString& answer) {
   return value;
 }
 
+QString tagRefusal(const QString& answer) {
+  return answer.trimmed().isEmpty() ? QStringLiteral("无法确认文件标识：服务没有给出可用的回答，请稍后再试。") : answer;
+}
+
 double freeSpace() {
   return readsAsNumber(Variable::CurUser.SpaceSize) - readsAsNumber(Variable::CurUser.FileSize);
 }
@@ -103,7 +124,7 @@ std::optional<MessionInfo> getNext() { return MessionStore().getNext(); }
 
 std::optional<MessionInfo> getMession(const QString& tag) { return MessionStore().getMession(tag); }
 
-QStringList RefreshMession() { return MessionStore().RefreshMession(); }
+QStringList RefreshMession(QString* problem) { return MessionStore().RefreshMession(problem); }
 
 bool HasFile(const QString& path) { return QFileInfo(path).isFile(); }
 

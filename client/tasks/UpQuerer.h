@@ -16,14 +16,18 @@ namespace UpQuerer {
 QString CheckFileType(const QString& ext);
 // Asks the service about a tag: the text after "Success:" or "Fail:", else "".
 QString CheckFileTag(const QString& tag);
-// Name length, blocked keywords, small split-archive volumes, empty file.
+// Line ends or NUL in the path, name length, blocked keywords, small split-archive volumes,
+// empty file.
 QString CheckLocalFile(const QString& path);
-// Description length and blocked keywords.
+// Description length, characters the service's code page cannot hold, blocked keywords.
 QString CheckContent(const QString& text);
 
 // How callers read CheckFileTag's answer: a whole number (the service's file number, 0 for a
 // new file) means accepted; anything else is the reason to refuse.
 std::optional<qint32> tagAnswerNumber(const QString& answer);
+// The reason to show for an answer that is not a number: the answer itself, or a sentence of
+// our own when the service gave nothing usable.
+QString tagRefusal(const QString& answer);
 // The account's free space: SpaceSize minus FileSize of CurUser; a text that does not read as
 // a number counts as 0.
 double freeSpace();
@@ -31,8 +35,9 @@ double freeSpace();
 // The first stored task whose state is not 3; the stored task with that tag.
 std::optional<MessionInfo> getNext();
 std::optional<MessionInfo> getMession(const QString& tag);
-// The task list's lines, one per stored task: "N(state)\tname\t\t>tag".
-QStringList RefreshMession();
+// The task list's lines, one per stored task: "N(state)\tname\t\t>tag"; problem says why when
+// the store could not be read.
+QStringList RefreshMession(QString* problem = nullptr);
 
 bool HasFile(const QString& path);
 bool HasFolder(const QString& path);

@@ -24,7 +24,7 @@ PickResult pickFile(MessionInfo& task, const QString& path) {
   const QString answer = UpQuerer::CheckFileTag(task.FETag());
   const auto number = UpQuerer::tagAnswerNumber(answer);
   if (!number) {
-    frontend().notice(answer);
+    frontend().notice(UpQuerer::tagRefusal(answer));
     return PickResult::Refused;
   }
   if (*number != 0) {
@@ -54,7 +54,7 @@ SubmitResult submit(const MessionInfo& task) {
     return SubmitResult::Refused;
   }
   if (const QString answer = UpQuerer::CheckFileTag(task.FETag()); !UpQuerer::tagAnswerNumber(answer)) {
-    frontend().notice(answer);
+    frontend().notice(UpQuerer::tagRefusal(answer));
     return SubmitResult::Refused;
   }
   if (const QString reason = UpQuerer::CheckContent(task.Content()); !reason.isEmpty()) {

@@ -152,12 +152,49 @@ class App:
                         return self.hang_up()
                     if mode == "fail":
                         return self.send(Response("fault", int(fault.get("status", 500)), "text/plain"))
+                    if mode == "redirect":  # {"status": 302|307, "location": URL}
+                        return self.send(Response("moved", int(fault.get("status", 302)), "text/plain",
+                                                  {"Location": fault["location"]}))
+                    if mode == "endless":  # a chunked body that never ends, until the client hangs up
+                        return self.stream(None, int(fault.get("chunk", 65536)), 0.0, chunked=True)
+                    if mode == "big":  # {"size": N}: a body of N bytes, announced
+                        return self.stream(int(fault["size"]), int(fault.get("chunk", 65536)), 0.0)
+                    if mode == "trickle":  # {"size": N, "interval": s}: one byte every s seconds
+                        return self.stream(int(fault.get("size", 1000)), 1, float(fault.get("interval", 1.0)))
                 try:
                     resp = app.dispatch(req)
                 except Exception as e:  # a page's bug shows as a 500, never kills the server
                     resp = Response("error: %r" % (e,), 500, "text/plain")
                 if resp is not None:
                     self.send(resp)
+
+            def stream(self, size, chunk, interval, chunked=False):
+                """Sends size bytes (forever when None) in pieces, each after interval seconds; ends
+                when the client hangs up or after MAX_DELAY."""
+                self.send_response(200)
+                self.send_header("Content-Type", "image/jpeg" if size else "text/plain")
+                if chunked:
+                    self.send_header("Transfer-Encoding", "chunked")
+                else:
+                    self.send_header("Content-Length", str(size))
+                self.end_headers()
+                piece = b"x" * chunk
+                sent = 0
+                stop_at = time.monotonic() + MAX_DELAY
+                try:
+                    while (size is None or sent < size) and time.monotonic() < stop_at:
+                        if interval:
+                            time.sleep(interval)
+                        part = piece if size is None else piece[:size - sent]
+                        if chunked:
+                            self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+                        else:
+                            self.wfile.write(part)
+                        self.wfile.flush()
+                        sent += len(part)
+                except OSError:
+                    pass
+                return self.hang_up()
 
             def hang_up(self):
                 self.close_connection = True

@@ -105,4 +105,17 @@ TEST_F(CredentialsTest, AnotherUsersKeyCannotOpenTheDigest) {
   EXPECT_TRUE(Credentials::remove());  // nothing left to remove is fine
 }
 
+TEST_F(CredentialsTest, RememberedCredentialsUnderADamagedKeyAreUnreadableAndCanBeStoredAgain) {
+  qputenv("XDG_CONFIG_HOME", folder.file(QStringLiteral("damaged-config")).toUtf8());
+  ASSERT_TRUE(Credentials::write(QStringLiteral("demo"), QStringLiteral("4bf2d8728120d052")));
+  // Another process (a fresh start) finds the key damaged.
+  qputenv("XDG_CONFIG_HOME", folder.file(QStringLiteral("damaged-config2")).toUtf8());
+  folder.write(QStringLiteral("damaged-config2/VELTRO/protect.key"), "garbage");
+  EXPECT_FALSE(Credentials::read().has_value());
+  // A new key was made: remembering works again instead of writing nothing.
+  ASSERT_TRUE(Credentials::write(QStringLiteral("demo"), QStringLiteral("4bf2d8728120d052")));
+  EXPECT_EQ(Credentials::read()->password, QStringLiteral("4bf2d8728120d052"));
+  qputenv("XDG_CONFIG_HOME", folder.file(QStringLiteral("config")).toUtf8());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,10 +61,24 @@ TEST_F(DataProtectTest, TheKeyIsPrivateAndKept) {
   EXPECT_EQ(folder.read(QStringLiteral("config/VELTRO/protect.key")), bytes);
 }
 
-TEST_F(DataProtectTest, ADamagedKeyIsNeitherUsedNorReplaced) {
-  folder.write(QStringLiteral("config/VELTRO/protect.key"), "short");
-  EXPECT_EQ(DataProtect::protect(QStringLiteral("x")), std::nullopt);
-  EXPECT_EQ(folder.read(QStringLiteral("config/VELTRO/protect.key")), QByteArray("short"));
+TEST_F(DataProtectTest, ADamagedKeyIsMovedAsideAndReplaced) {
+  // Damaged in place: too short, and too long.
+  for (const QByteArray& damage : {QByteArray("short"), QByteArray(33, 'k')}) {
+    SCOPED_TRACE(damage.size());
+    const QString config = QStringLiteral("config-%1").arg(damage.size());
+    qputenv("XDG_CONFIG_HOME", folder.file(config).toUtf8());
+    folder.write(config + QStringLiteral("/VELTRO/protect.key"), damage);
+    const auto sealed = DataProtect::protect(QStringLiteral("x"));
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_EQ(DataProtect::unprotect(*sealed), std::optional<QString>(QStringLiteral("x")));
+    EXPECT_EQ(QFileInfo(DataProtect::keyPath()).size(), 32);
+    EXPECT_EQ(mode(DataProtect::keyPath()), 0600u);
+    // The damaged file is kept for the user, under a name of its own.
+    const QStringList aside = QDir(folder.file(config + QStringLiteral("/VELTRO")))
+                                  .entryList({QStringLiteral("protect.key.broken-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(folder.read(config + QStringLiteral("/VELTRO/") + aside.first()), damage);
+  }
 }
 
 }  // namespace

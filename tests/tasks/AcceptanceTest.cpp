@@ -184,7 +184,11 @@ TEST_F(TaskAcceptTest, EveryStepAddsItsReasonInOrder) {
        QStringLiteral("\r\n\r\n文件大小为0\r\n空文件")},
       {"refused tag", [](MessionInfo& t) { setTagReply(t.FETag(), QStringLiteral("Fail:文件被禁止")); },
        QStringLiteral("\r\n文件被禁止")},
-      {"unusable tag answer", [](MessionInfo& t) { setTagReply(t.FETag(), QStringLiteral("junk")); }, kCrLf},
+      // Not an empty reason: the user is told why.
+      {"unusable tag answer", [](MessionInfo& t) { setTagReply(t.FETag(), QStringLiteral("junk")); },
+       QStringLiteral("\r\n无法确认文件标识：服务没有给出可用的回答，请稍后再试。")},
+      {"a description character outside the code page", [](MessionInfo& t) { t.setContent(QStringLiteral("好歌\U0001F600\u0627?")); },
+       QStringLiteral("\r\n文件介绍含有无法保存的字符（请删去或换成中文字符）：\U0001F600\u0627")},
       {"not enough space", [](MessionInfo&) { Variable::CurUser.SpaceSize = QStringLiteral("999"); },
        QStringLiteral("\r\n空间不足")},
       {"space not a number", [](MessionInfo&) { Variable::CurUser.SpaceSize = QStringLiteral("lots"); },

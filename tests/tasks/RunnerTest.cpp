@@ -16,65 +16,10 @@
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/UpQuerer.h"
 #include "tests/support/DevService.h"
+#include "tests/tasks/RunnerFixture.h"
 #include "tests/tasks/TasksFixture.h"
 
 namespace {
-
-QStringList g_sounds;
-void recordSound(const QString& path) { g_sounds << QFileInfo(path).fileName(); }
-
-using Outcome = MessionGO::Outcome;
-
-class TaskRunnerTest : public ServiceTest {
- protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    if (HasFatalFailure()) return;
-    TasksKit::registerDigestServer();
-    folder->write(QStringLiteral("sound/ok.wav"), "RIFF");
-    folder->write(QStringLiteral("sound/security.wav"), "RIFF");
-    g_sounds.clear();
-    Variable::setSoundPlayer(&recordSound);
-    ASSERT_TRUE(logIn());
-    runner = std::make_unique<MessionGO>();
-    runner->setRetryDelays(50, 200);
-    QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) { statuses << text; });
-    QObject::connect(runner.get(), &MessionGO::FileUpLoadFinished, [this] {
-      outcomes << runner->lastOutcome();
-      if (onFinished) onFinished();
-    });
-  }
-  void TearDown() override {
-    if (HasFailure()) std::cerr << "status texts:\n  " << statuses.join(QStringLiteral("\n  ")).toStdString() << "\n";
-    runner.reset();
-    Variable::setSoundPlayer(nullptr);
-    ServiceTest::TearDown();
-  }
-
-  // A stored task for a new file of the given size, tagged by the digest server.
-  MessionInfo addTask(const QString& name, qint64 size, quint32 seed = 7) {
-    MessionInfo task;
-    task.setLocalFile(makeFile(name, size, seed));
-    task.setFETag(SubM::GetFileTag(task.LocalFile()));
-    EXPECT_TRUE(MessionStore::isTag(task.FETag())) << "no tag: is the digest server registered?";
-    task.setpTypeID(1);
-    task.setmTypeID(101);
-    task.setContent(QStringLiteral("测试上传"));
-    EXPECT_TRUE(task.AddMession());
-    return task;
-  }
-  QString uploaded(const MessionInfo& task) const {
-    return TasksKit::ftpFolderOf(user) + QLatin1Char('/') + user + QLatin1Char('/') + task.RemoteFileName();
-  }
-  QJsonArray files() const { return TasksKit::uploadState(user)[QStringLiteral("files")].toArray(); }
-  QJsonArray registrations() const { return TasksKit::uploadState(user)[QStringLiteral("requests")].toArray(); }
-  int countOf(const QString& status) const { return int(statuses.count(status)); }
-
-  std::unique_ptr<MessionGO> runner;
-  QStringList statuses;
-  QList<Outcome> outcomes;
-  std::function<void()> onFinished;
-};
 
 const QString kRegistering = QStringLiteral("添加文件到数据库....");
 const QString kSuccess = QStringLiteral("文件上传成功.");
@@ -204,18 +149,18 @@ TEST_F(TaskRunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 9}});
   runner->GO();
 
-  // Four attempts in a row, then a sending without a connection fails at once; the task comes
-  // back after a pause, its file already complete on the server, and so on until accepted.
+  // Four attempts in a row, then the file is sent again on a new connection (it is complete on
+  // the server, so nothing needs to travel) and registered again, until accepted.
   const QJsonArray reqs = registrations();
   ASSERT_EQ(reqs.size(), 10);
   for (int i = 0; i < 9; ++i) EXPECT_TRUE(reqs[i].toObject()[QStringLiteral("answer")].toString().startsWith(QStringLiteral("Fail:")));
   EXPECT_EQ(reqs[9].toObject()[QStringLiteral("answer")].toString(), QStringLiteral("OK"));
   EXPECT_EQ(countOf(kRegistering), 10);
   EXPECT_EQ(countOf(QStringLiteral("正在尝试(10)....")), 2);
-  EXPECT_EQ(countOf(kFailed), 2);
-  EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Failed, Outcome::Failed, Outcome::Registered}));
-  const QStringList waits = statuses.filter(QStringLiteral("秒后重试"));
-  EXPECT_EQ(waits.size(), 2);
+  // The service's reason is shown with each refusal.
+  EXPECT_EQ(countOf(QStringLiteral("文件登记失败：Fail:暂时无法登记文件，请稍后再试。")), 9);
+  EXPECT_EQ(countOf(kFailed), 0);
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Registered});
   EXPECT_EQ(countOf(kSuccess), 1);
   EXPECT_FALSE(UpQuerer::getMession(task.FETag()));
   EXPECT_EQ(TasksKit::fileBytes(uploaded(task)), TasksKit::fileBytes(task.LocalFile()));
@@ -233,9 +178,9 @@ TEST_F(TaskRunnerTest, ThePauseBeforeARetryDoubles) {
   }
 }
 
-TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetry) {
-  const MessionInfo task = addTask(QStringLiteral("patience.bin"), 2000);
-  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("refuse"), 100}});
+TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetryQuietly) {
+  const MessionInfo task = addTask(QStringLiteral("patience.bin"), 2 << 20);
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("cut_after"), 100000}});
   runner->setRetryDelays(MessionGO::kMaxRetryDelayMs, MessionGO::kMaxRetryDelayMs);
   // Stopped from inside the pause: without that the run would sit out five minutes.
   QObject::connect(runner.get(), &MessionGO::StutesChange, [this](const QString& text) {
@@ -244,9 +189,11 @@ TEST_F(TaskRunnerTest, StopEndsThePauseBeforeARetry) {
   runner->GO();
   EXPECT_FALSE(runner->UpLoading());
   EXPECT_EQ(statuses.filter(QStringLiteral("秒后重试")), QStringList{QStringLiteral("等待 300 秒后重试....")});
-  EXPECT_EQ(statuses.last(), kStopped);
-  EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Failed, Outcome::Stopped}));
-  EXPECT_EQ(registrations().size(), 4);
+  // As any stop: no stop text, no sound, no end of a task that did not end.
+  EXPECT_FALSE(statuses.contains(kStopped));
+  EXPECT_TRUE(g_sounds.isEmpty());
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Failed});
+  EXPECT_TRUE(registrations().isEmpty());
   EXPECT_EQ(UpQuerer::getMession(task.FETag())->UpLoadState(), 2);
 }
 

@@ -30,8 +30,9 @@ def register(app):
         return Response.json({"ok": True})
 
     def set_fault(req):
-        """{"path": "/x" or "*", "mode": "fail"|"refuse"|"truncate"|"delay", "status": 500, "delay": s,
-        "count": n};
+        """{"path": "/x" or "*", "mode": "fail"|"refuse"|"truncate"|"delay"|"redirect"|"endless"|"big"|
+        "trickle", "status": 500, "delay": s, "count": n, "location": URL (redirect), "size": bytes
+        (big, trickle), "interval": s (trickle)};
         mode "clear" removes the fault."""
         wanted = json.loads(req.body or b"{}")
         key = wanted["path"].lower()
@@ -52,6 +53,20 @@ def register(app):
             "body": req.body.decode("latin-1"),
         })
 
+    caught = app.state.setdefault("caught", [])
+
+    def catch(req):
+        """Stands in for another host: keeps what reached it (GET /_dev/caught lists it)."""
+        with app.lock:
+            caught.append({"method": req.method, "host": req.headers.get("Host", ""),
+                           "headers": {k: v for k, v in req.headers.items()}, "cookies": req.cookies,
+                           "body": req.body.decode("latin-1"), "path": req.path, "query": req.raw_query})
+        return Response("OK", 200, "text/plain")
+
+    def list_caught(req):
+        with app.lock:
+            return Response.json(list(caught))
+
     def hang(req):
         """Accepts the request and never answers; the connection closes after ?seconds=N."""
         time.sleep(min(float(req.arg("seconds", "60") or 60), MAX_DELAY))
@@ -61,3 +76,5 @@ def register(app):
     app.route("/_dev/fault", set_fault, methods=("POST",))
     app.route("/_dev/echo", echo, methods=("GET", "POST"))
     app.route("/_dev/hang", hang, methods=("GET", "POST"))
+    app.route("/_dev/catch", catch, methods=("GET", "POST"))
+    app.route("/_dev/caught", list_caught)
