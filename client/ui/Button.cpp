@@ -130,7 +130,7 @@ class Pixels {
 struct Face {
   int w, h;
   const Button::ColorSet& c;
-  bool down, enabled, focusDue, isDefault, focused;
+  bool down, enabled, focusDue, isDefault, focused, showFocusRect;
   QRect textRect, pressedTextRect, focusRect;
   QString caption;
 };
@@ -194,7 +194,7 @@ void drawStyle1(Pixels& px, const Face& f) {
 
 // Style 2: the classic bevel, with a dark frame around it when it is the default button.
 void drawStyle2(Pixels& px, const Face& f) {
-  const int o = (f.isDefault && f.focusDue && f.enabled) ? 1 : 0;
+  const int o = (f.isDefault && f.showFocusRect && f.enabled) ? 1 : 0;
   const int l = o, t = o, r = f.w - o, b = f.h - o;
   drawCaption(px, f);
   if (o) px.frame(0, 0, f.w, f.h, f.c.darkShadow);
@@ -528,6 +528,7 @@ void Button::paintEvent(QPaintEvent*) {
                   hasFocus_ && showFocusRect_,
                   displayAsDefault_,
                   hasFocus_,
+                  showFocusRect_,
                   textRect_,
                   pressedTextRect_,
                   focusRect_,

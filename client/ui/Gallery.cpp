@@ -24,6 +24,8 @@ namespace {
 constexpr int kBannerHeight = 72;
 constexpr int kStatusHeight = 26;
 const QString kBanner = QStringLiteral(":/skin/gallery/banner.svg");
+// Notes and column heads: the hairline's colour, darker, so they stay behind the pieces.
+const QColor kMuted = Palette::kHairline.darker(160);
 
 QFont songFont(double points, bool bold = false) {
   QFont f(QStringLiteral("宋体"));
@@ -117,7 +119,7 @@ QWidget* loginPanelRow(QWidget* parent) {
     h->addWidget(b, 0, Qt::AlignVCenter);
   }
   h->addSpacing(16);
-  h->addWidget(label(QStringLiteral("样式 7 · 配色 2 · 米色底、黑字，不画焦点框"), row, Palette::kHairline.darker(160)), 1);
+  h->addWidget(label(QStringLiteral("样式 7 · 配色 2 · 米色底、黑字，不画焦点框"), row, kMuted), 1);
   return row;
 }
 
@@ -133,7 +135,7 @@ QWidget* styleGrid(QWidget* parent) {
   for (int s = 0; s < 3; ++s) {
     const int col = 1 + s * 4;
     g->addWidget(label(schemes[s], grid, Palette::kDarkGreen, true), 0, col, 1, 3, Qt::AlignHCenter);
-    for (int k = 0; k < 3; ++k) g->addWidget(label(states[k], grid, Palette::kHairline.darker(160)), 1, col + k, Qt::AlignHCenter);
+    for (int k = 0; k < 3; ++k) g->addWidget(label(states[k], grid, kMuted), 1, col + k, Qt::AlignHCenter);
     if (s < 2) g->setColumnMinimumWidth(col + 3, 10);
   }
   for (int type = 1; type <= 7; ++type) {
@@ -165,7 +167,7 @@ QWidget* focusRow(QWidget* parent) {
   h->addWidget(demoButton(row, 4, 3, QStringLiteral("保存 && 关闭(&S)"), QSize(110, 25), songFont(9)));
   h->addWidget(demoButton(row, 5, 2, QStringLiteral("重试(&R)"), QSize(80, 25), songFont(9)));
   h->addSpacing(12);
-  h->addWidget(label(QStringLiteral("Tab 与方向键移动焦点；空格或 Alt+O、C、S、R 按下"), row, Palette::kHairline.darker(160)), 1);
+  h->addWidget(label(QStringLiteral("Tab 与方向键移动焦点；空格或 Alt+O、C、S、R 按下"), row, kMuted), 1);
   // The first one starts with the focus, so its dotted frame shows; once the gallery is built,
   // since moving the rows into the scroll area would drop it.
   QTimer::singleShot(0, ok, [ok] { ok->setFocus(); });
@@ -217,7 +219,7 @@ QWidget* skinSection(QWidget* parent) {
     row->addStretch(1);
     v->addLayout(row);
     v->addWidget(label(QStringLiteral("%1  (%2 × %3)").arg(path).arg(natural.width()).arg(natural.height()), box,
-                       Palette::kHairline.darker(160)));
+                       kMuted));
   }
   return box;
 }
