@@ -1,7 +1,62 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
 #include <QApplication>
+#include <QEvent>
+#include <QStringList>
+#include <QTimer>
+
+#include "client/ui/Gallery.h"
+#include "client/ui/skin/Fonts.h"
+
+namespace {
+
+// With VELTRO_PAINT_STAMPS set, prints "painted SECONDS" (CLOCK_MONOTONIC) after each burst of
+// painting, once the frame is on the screen: the start-up benchmark takes the first line, the
+// screenshot script waits for the frame after a change.
+class PaintStamps : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !pending_) {
+      pending_ = true;
+      // Painted frames are flushed to the window right after the paint events; stamp after that.
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        printf("painted %.6f\n", double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+        fflush(stdout);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool pending_ = false;
+};
+
+}  // namespace
 
 // veltro.exe: the window client.
 int main(int argc, char** argv) {
+  // The web engine's sandbox cannot start as root; for everyone else it stays on.
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // Web views share their graphics context with the windows; must be set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("VELTRO"));
+  Fonts::installSubstitutions();
+
+  // "--gallery" opens the developer's view of the toolkit; until the main window exists it is
+  // every start's window.
+  Gallery gallery;
+  PaintStamps stamps;
+  if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
+  gallery.show();
+  return app.exec();
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// The skin's pictures are SVG resources (":/skin/<control>/<name>.svg"). They are always
+// rendered for the device they land on, at its device pixel ratio, never scaled as bitmaps,
+// so a window at QT_SCALE_FACTOR=2 is as sharp as at 1. A picture that is missing or broken
+// renders as nothing (a null pixmap) and the window goes on.
+namespace SkinPicture {
+
+// The picture's own size in logical pixels (its SVG width and height); empty when missing.
+QSize naturalSize(const QString& path);
+// The picture at size (logical pixels; empty means its own size) for the device pixel ratio.
+// Cached by path, size and ratio.
+QPixmap pixmap(const QString& path, QSize size, qreal devicePixelRatio);
+// The same for the screen the widget is on.
+QPixmap pixmapFor(const QWidget* widget, const QString& path, QSize size = {});
+// Draws the picture as vectors into target (logical pixels) of any painter.
+void paint(QPainter& painter, const QRectF& target, const QString& path);
+
+}  // namespace SkinPicture
