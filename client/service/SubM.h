@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 
 // Requests to the service and the reply message format: a type keyword, then " name=value"
 // fields whose characters outside [A-Za-z0-9] travel as "$code$" escapes.

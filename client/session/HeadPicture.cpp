@@ -3,7 +3,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 #include "client/service/HttpSession.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
