@@ -25,6 +25,7 @@
 #include "client/state/DataProtect.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
+#include "platform/Charset.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -85,16 +86,7 @@ QString fromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpr
 // The declared encoding decides how the bytes are read. The GB2312 label of our own files is
 // read as code page 936, its superset, so a store written byte-wise in that code page reads too.
 const char* readEncodingFor(const QByteArray& bytes) {
-  static const QRegularExpression declaration(
-      QStringLiteral("^(?:\\x{EF}\\x{BB}\\x{BF})?\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-  const auto m = declaration.match(QString::fromLatin1(bytes.left(256)));
-  if (!m.hasMatch()) return nullptr;
-  const QString name = m.captured(1).toLower();
-  if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("cp936") ||
-      name == QLatin1String("euc-cn")) {
-    return "CP936";
-  }
-  return nullptr;
+  return Charset::xmlDeclaredEncoding(bytes) == Charset::Encoding::Cp936 ? "CP936" : nullptr;
 }
 
 struct Parsed {
