@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include "client/service/HttpSession.h"
@@ -13,16 +12,9 @@
 
 namespace {
 
-// The leading decimal number of a body, as a count: spaces, a sign, digits, a fraction.
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 QString counterNotice(const QString& page, const QString& ending) {
   const QString body = SubM::getHttpText(Variable::ClientBase() + page);
-  if (leadingNumber(body) == 0) return {};
+  if (SubM::leadingNumber(body) == 0) return {};
   return QStringLiteral("您有") + body + ending;
 }
 

@@ -30,4 +30,8 @@ QString RightOfStr(const QString& text, const QString& sep);
 QString FormatSize(double value, qint16 digits);
 QString FormatSize(const QString& value, qint16 digits);
 
+// The leading decimal number of a text: spaces, a sign, digits, one point, an exponent; 0
+// without one. Every reader of a number the service writes into text uses it.
+double leadingNumber(const QString& text);
+
 }  // namespace SubM

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include "client/digest/Md5Encrypt.h"
 #include "client/service/SessionRequests.h"
@@ -38,12 +37,6 @@ class RunningGuard {
 void banner(const char* text) { frontend().statusBanner(QString::fromUtf8(text)); }
 
 void errorBox(const QString& text) { frontend().messageBox(text, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok); }
-
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
 
 }  // namespace
 
@@ -104,7 +97,7 @@ LoginResult LoginSequence::run(const Input& input) {
   registerSecret(CurUser.PassMD5);
   steps_->loginAccepted();
   pMode = 1;
-  CurUser.xExp = leadingNumber(SubM::getMsgValue(reply, QStringLiteral("xExp")));
+  CurUser.xExp = SubM::leadingNumber(SubM::getMsgValue(reply, QStringLiteral("xExp")));
 
   const QString notice = SubM::getMsgValue(reply, QStringLiteral("Public_Notice"));
   if (!notice.isEmpty()) frontend().notice(notice);
