@@ -1,5 +1,7 @@
 #include "client/tasks/UploadChecks.h"
 
+#include <QUrl>
+
 #include "client/digest/FileTag.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
@@ -46,6 +48,17 @@ PickResult pickFile(MessionInfo& task, const QString& path) {
     return PickResult::Refused;
   }
   return PickResult::Accepted;
+}
+
+qint16 chooseStorageMode(MessionInfo& task, qint16 mode) {
+  QString password;
+  if (mode == 2) {
+    password = frontend().inputBox(kLockPrompt, kLockTitle, QUrl(Variable::SiteRoot()).host()).value_or(QString());
+    if (password.isEmpty()) mode = 0;
+  }
+  task.setFLockType(mode);
+  task.setFLockValue(password);
+  return mode;
 }
 
 SubmitResult submit(const MessionInfo& task) {
