@@ -63,12 +63,13 @@ int logIn(const LoginFlags& flags, bool showBanners) {
       err() << "veltroctl: no password (give --password-stdin, set $VELTRO_PASSWORD or run on a terminal)" << Qt::endl;
       return Exit::Usage;
     }
-    Variable::pMode = 0;
     input.userName = flags.user;
     input.passwordBox = *password;
+    input.passwordKind = PasswordKind::Typed;
   } else if (state.rememberPass && !state.userName.isEmpty()) {
     input.userName = state.userName;
-    input.passwordBox = state.passwordBox;  // the remembered digest; pMode is 1
+    input.passwordBox = state.passwordBox;
+    input.passwordKind = state.passwordKind;
   } else {
     err() << "veltroctl: no remembered credentials; log in with --user NAME" << Qt::endl;
     return Exit::Usage;

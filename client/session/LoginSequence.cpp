@@ -79,6 +79,9 @@ LoginResult LoginSequence::run(const Input& input) {
   if (!guard.owner()) return {LoginOutcome::AlreadyRunning, {}};
 
   ResetUserInfo(CurUser);
+  // pMode stays the one place the requests read the kind from, as the window's password box
+  // and the refresh requests expect.
+  pMode = qint16(input.passwordKind);
   banner("正在登录，请稍候....");
   const QString reply = SubM::LoginRequest(input.userName, input.passwordBox);
   if (SubM::getMsgType(reply) != QLatin1String("VELTROWEBMESSAGE")) {
