@@ -11,6 +11,7 @@
 #include "client/state/Credentials.h"
 #include "client/frontend/Frontend.h"
 #include "client/session/HeadPicture.h"
+#include "client/session/ProcessState.h"
 #include "client/state/IniRW.h"
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
@@ -41,6 +42,8 @@ void errorBox(const QString& text) { frontend().messageBox(text, kProgramTitle, 
 }  // namespace
 
 const QString LoginSequence::kGiveUpText = QStringLiteral("读取用户信息失败，请稍后重新登录。");
+
+bool LoginSequence::running() { return g_running; }
 
 LoginSequence::LoginSequence(LoginSteps* steps) : steps_(steps ? steps : &noSteps_) {}
 
@@ -125,7 +128,7 @@ LoginResult LoginSequence::run(const Input& input) {
   banner("正在读取用户信息，请稍候....");
   if (!waitForAccount()) {
     SubM::Logout();
-    ResetUserInfo(CurUser);
+    ProcessState::resetSession();
     return {LoginOutcome::AccountUnavailable, {}};
   }
 

@@ -57,6 +57,8 @@ class LoginSequence {
   explicit LoginSequence(LoginSteps* steps = nullptr);
 
   LoginResult run(const Input& input);
+  // True while a login sequence runs (input that arrives between its steps must not start one).
+  static bool running();
 
   void setLevelWait(int tries, int intervalMs);
 
