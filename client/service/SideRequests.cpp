@@ -90,7 +90,7 @@ void usegood::operator()() {
     if (target.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
       frontend().openAddress(target);
     } else {
-      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：") + argument.left(200));
+      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：%1"), {argument.left(200)});
     }
     return;
   }
@@ -111,7 +111,7 @@ void usegood::operator()() {
   if (isNumber && std::isfinite(count)) {
     doc->setElementContent(id, QString::number(count - 1, 'g', 15));
   } else {
-    Variable::WriteLog(QStringLiteral("{usegood.usegood()} 页面没有可用的数量：") + id);
+    Variable::WriteLog(QStringLiteral("{usegood.usegood()} 页面没有可用的数量：%1"), {id});
   }
   frontend().messageBox(QStringLiteral("请求成功，可能需要等到下次更新信息时才能看到效果。\r\n"), kProgramTitle,
                         MsgIcon::Information, MsgButtons::Ok);

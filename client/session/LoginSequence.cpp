@@ -66,7 +66,7 @@ bool LoginSequence::waitForAccount() {
   for (int attempt = 1; Variable::CurUser.Level == 0; ++attempt) {
     if (attempt > levelTries_) {
       errorBox(kGiveUpText);
-      Variable::WriteLog(QStringLiteral("{LoginSequence.run()} 等级一直为 0，放弃读取用户信息。"));
+      Variable::WriteLog(QStringLiteral("{LoginSequence.run()} 等级一直为 0，放弃读取用户信息。"), {});
       return false;
     }
     if (attempt > 1) waitMs(levelIntervalMs_);
@@ -114,7 +114,7 @@ LoginResult LoginSequence::run(const Input& input) {
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), flag);
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), flag);
   if (input.rememberPass && !Credentials::write(CurUser.LoginName, CurUser.PassMD5)) {
-    WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"));
+    WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"), {});
   }
 
   banner("读取设置，请稍候....");

@@ -53,7 +53,7 @@ State load() {
       state.problem = QStringLiteral("userdata.bdb 缺失或无法读取");
     }
   }
-  if (state.damaged) Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem);
+  if (state.damaged) Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem, {});  // our own wording
   return state;
 }
 

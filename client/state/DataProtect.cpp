@@ -70,7 +70,7 @@ std::optional<QByteArray> userKey() {
   auto key = readKey(native);
   if (!key && !QFile::exists(path) && createKey(path)) key = readKey(native);
   if (!key) {
-    Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 无法读取或创建密钥文件：") + path);
+    Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 无法读取或创建密钥文件：%1"), {path});
     return std::nullopt;
   }
   cache.insert(path, *key);

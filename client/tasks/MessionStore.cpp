@@ -56,7 +56,7 @@ const QString kMarkLoad = QStringLiteral("{MessionStore.load()}");
 QString markGet(const QString& tag) { return QStringLiteral("{UpQuerer.getMession(\"") + tag + QStringLiteral("\")}"); }
 
 void logFailure(const QString& mark, const Failure& failure) {
-  Variable::WriteLog(mark + failure.description + QStringLiteral(" 错误 ") + QString::number(failure.number));
+  Variable::WriteLog(mark + QStringLiteral("%1 错误 %2"), {failure.description, QString::number(failure.number)});
 }
 
 struct DocFree {
@@ -314,7 +314,7 @@ xmlDoc* Operation::load() {
   }
   if (!QFileInfo::exists(path_)) {
     if (!startFresh()) return nullptr;
-    Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：") + path_);
+    Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：%1"), {path_});
   }
   QFile file(path_);
   QString problem;
@@ -352,8 +352,8 @@ bool Operation::moveAside(const QString& reason) {
   }
   if (!startFresh()) return false;
   const QString name = QFileInfo(aside).fileName();
-  Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（") + reason + QStringLiteral("），已移到 ") +
-                     aside + QStringLiteral("，并新建了空的任务列表。"));
+  Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（%1），已移到 %2，并新建了空的任务列表。"),
+                     {reason, aside});
   notice_ = QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name + QStringLiteral("，并新建了空的任务列表。");
   return true;
 }
