@@ -35,7 +35,6 @@ StartupSettings::State startupState() {
   err() << "veltroctl: damaged settings (" << state.problem
         << "); veltroset.ini and userdata.bdb were deleted and the settings start anew" << Qt::endl;
   StartupSettings::recoverDamagedFiles();
-  Variable::pMode = 0;
   return StartupSettings::load();
 }
 

@@ -19,8 +19,7 @@ PickResult pickFile(MessionInfo& task, const QString& path) {
   }
   task.setFETag(SubM::GetFileTag(task.LocalFile()));
   if (task.FETag().trimmed().isEmpty()) {
-    frontend().messageBox(QStringLiteral("获取文件标识信息失败，请确定文件是否存在。"), kProgramTitle, MsgIcon::Critical,
-                          MsgButtons::Ok);
+    frontend().messageBox(kTagFailedText, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok);
     return PickResult::TagFailed;
   }
   const QString answer = UpQuerer::CheckFileTag(task.FETag());
