@@ -84,11 +84,33 @@ QString filled(const QString& fixedText, const QStringList& values) {
   return out;
 }
 
-void writeEntry(const QString& text);
-
 // Year-month-day without leading zeros, as the log names its files.
 QString logFileName(const QDate& day) {
   return QStringLiteral("%1-%2-%3.log").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+// One entry: the time, the text, the process and thread ids, the version, a dividing line.
+void writeEntry(const QString& text) {
+  const QString folder = Paths::programPath(QStringLiteral("Log"));
+  QDir().mkpath(folder);
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString entry = now.time().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" -> ") + text +
+                        QStringLiteral("\r\n\t实例句柄：\t") + QString::number(::getpid()) +
+                        QStringLiteral("\r\n\t主线程ID：\t") + QString::number(kMainThreadId) +
+                        QStringLiteral("\r\n\t版本：\t\t") + Variable::AppVersion +
+                        QStringLiteral("\r\n___强力分割线________________________________________\r\n");
+  const QByteArray bytes = Cp936::encode(entry);
+  // One append-mode write: entries from two processes never interleave.
+  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + logFileName(now.date()));
+  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n <= 0) break;
+    written += n;
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -117,38 +139,6 @@ void registerSecret(const QString& secret) {
 void WriteLog(const QString& fixedText, const QStringList& values) { writeEntry(filled(fixedText, values)); }
 
 void WriteLog(const QString& message) { writeEntry(masked(message)); }
-
-}  // namespace Variable
-
-namespace {
-
-void writeEntry(const QString& text) {
-  using Variable::AppVersion;
-  const QString folder = Paths::programPath(QStringLiteral("Log"));
-  QDir().mkpath(folder);
-  const QDateTime now = QDateTime::currentDateTime();
-  const QString entry = now.time().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" -> ") + text +
-                        QStringLiteral("\r\n\t实例句柄：\t") + QString::number(::getpid()) +
-                        QStringLiteral("\r\n\t主线程ID：\t") + QString::number(kMainThreadId) +
-                        QStringLiteral("\r\n\t版本：\t\t") + AppVersion +
-                        QStringLiteral("\r\n___强力分割线________________________________________\r\n");
-  const QByteArray bytes = Cp936::encode(entry);
-  // One append-mode write: entries from two processes never interleave.
-  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + logFileName(now.date()));
-  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-    if (n <= 0) break;
-    written += n;
-  }
-  ::close(fd);
-}
-
-}  // namespace
-
-namespace Variable {
 
 void PlaySoundFile(const QString& path) {
   if (!g_soundPlayer || !QFileInfo(path).isFile()) return;
