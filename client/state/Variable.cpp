@@ -8,8 +8,8 @@
 
 #include <QDate>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTime>
 
