@@ -23,6 +23,8 @@ class SharedCookieJar : public QNetworkCookieJar {
  public:
   explicit SharedCookieJar(HttpSession* owner) : QNetworkCookieJar(owner), owner_(owner) {}
 
+  using QNetworkCookieJar::allCookies;
+
   bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
     const bool changed = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
     if (changed) emit owner_->cookiesChanged(cookies, url);
@@ -82,6 +84,10 @@ HttpSession::HttpSession() : manager_(new QNetworkAccessManager(this)) {
 }
 
 QNetworkCookieJar* HttpSession::cookieJar() const { return manager_->cookieJar(); }
+
+QList<QNetworkCookie> HttpSession::allCookies() const {
+  return static_cast<const SharedCookieJar*>(manager_->cookieJar())->allCookies();
+}
 
 bool HttpSession::busy() { return busyDepth() > 0; }
 

@@ -41,6 +41,8 @@ class HttpSession : public QObject {
   Reply post(const QUrl& url, const QByteArray& body, const Headers& headers);
 
   QNetworkCookieJar* cookieJar() const;
+  // Every cookie the store holds, for a second store that starts mirroring it.
+  QList<QNetworkCookie> allCookies() const;
   QNetworkAccessManager* manager() const { return manager_; }
   // True while a blocking request is outstanding on this thread.
   static bool busy();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QWidget;
+
+// The notice window: one message on the skin's notice picture with a close button, centred on
+// the screen. The program has one (instance()); showMsg while it is open replaces the text.
+class upload_msg final : public QDialog {
+ public:
+  explicit upload_msg(QWidget* owner = nullptr);
+
+  static upload_msg& instance();
+
+  // Shows `Msg`. Mode 1 waits until the user closes the window; another mode returns at once.
+  // When the window is already open only the text changes.
+  void showMsg(const QString& Msg, int Mode = 1);
+
+  QLabel* label() const { return label_; }
+  QWidget* closeButton() const { return close_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void centreOnScreen();
+
+  QLabel* label_;
+  QWidget* close_;
+  QImage background_;
+};
