@@ -1,4 +1,4 @@
-#include "cli/AccountPanel.h"
+#include "client/session/AccountLines.h"
 #include "cli/ArgParser.h"
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
@@ -13,7 +13,7 @@ int runAccount(const QStringList& args) {
   const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
   if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
   return Cli::inSession(flags, false, [] {
-    for (const QString& line : Cli::accountLines()) Cli::out() << line << Qt::endl;
+    for (const QString& line : AccountLines::lines()) Cli::out() << line << Qt::endl;
     return int(Cli::Exit::Success);
   });
 }

@@ -35,7 +35,6 @@ StartupSettings::State startupState() {
   err() << "veltroctl: damaged settings (" << state.problem
         << "); veltroset.ini and userdata.bdb were deleted and the settings start anew" << Qt::endl;
   StartupSettings::recoverDamagedFiles();
-  Variable::pMode = 0;
   return StartupSettings::load();
 }
 
@@ -63,12 +62,13 @@ int logIn(const LoginFlags& flags, bool showBanners) {
       err() << "veltroctl: no password (give --password-stdin, set $VELTRO_PASSWORD or run on a terminal)" << Qt::endl;
       return Exit::Usage;
     }
-    Variable::pMode = 0;
     input.userName = flags.user;
     input.passwordBox = *password;
+    input.passwordKind = PasswordKind::Typed;
   } else if (state.rememberPass && !state.userName.isEmpty()) {
     input.userName = state.userName;
-    input.passwordBox = state.passwordBox;  // the remembered digest; pMode is 1
+    input.passwordBox = state.passwordBox;
+    input.passwordKind = state.passwordKind;
   } else {
     err() << "veltroctl: no remembered credentials; log in with --user NAME" << Qt::endl;
     return Exit::Usage;

@@ -1,6 +1,7 @@
 #include "cli/ArgParser.h"
 #include "cli/Command.h"
 #include "client/digest/FileTag.h"
+#include "client/tasks/UploadChecks.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ int runTag(const QStringList& args) {
   if (files.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one FILE"));
   const QString tag = SubM::GetFileTag(files.first());
   if (tag.trimmed().isEmpty()) {
-    Cli::err() << "veltroctl: " << files.first() << ": 获取文件标识信息失败，请确定文件是否存在。" << Qt::endl;
+    Cli::err() << "veltroctl: " << files.first() << ": " << UploadChecks::kTagFailedText << Qt::endl;
     return Cli::Exit::Failed;
   }
   Cli::out() << tag << Qt::endl;

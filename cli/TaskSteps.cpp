@@ -16,11 +16,9 @@
 #include "cli/Command.h"
 #include "cli/TerminalFrontend.h"
 #include "client/digest/DigestServerInstall.h"
-#include "client/digest/FileTag.h"
 #include "client/ftp/ftpCtrl.h"
 #include "client/service/SubM.h"
 #include "client/frontend/Frontend.h"
-#include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/UploadChecks.h"
@@ -60,15 +58,30 @@ std::optional<QString> readStdinLine() {
 
 TerminalFrontend* terminal() { return dynamic_cast<TerminalFrontend*>(&frontend()); }
 
-// The file tag needs the digest server; when none answers, it is installed from the program
-// folder, as the window client's first run does.
-void ensureDigestServer(const QString& file) {
-  if (!QFileInfo(file).isFile() || !SubM::GetFileTag(file).trimmed().isEmpty()) return;
-  if (!DigestServerInstall::install(DigestServerInstall::Wait::ForRegistration)) {
-    err() << "veltroctl: the digest server could not be installed into " << DigestServerInstall::installedPath()
-          << Qt::endl;
+// The lock password comes from stdin or a prompt without echo instead of the terminal's echoing
+// input box; every other question goes to the terminal.
+class LockPasswordSource final : public Frontend {
+ public:
+  explicit LockPasswordSource(bool fromStdin) : terminal_(frontend()), fromStdin_(fromStdin) { setFrontend(this); }
+  ~LockPasswordSource() override { setFrontend(&terminal_); }
+  LockPasswordSource(const LockPasswordSource&) = delete;
+  LockPasswordSource& operator=(const LockPasswordSource&) = delete;
+
+  MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    return terminal_.messageBox(text, title, icon, buttons);
   }
-}
+  void notice(const QString& text) override { terminal_.notice(text); }
+  std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial) override {
+    if (prompt != UploadChecks::kLockPrompt) return terminal_.inputBox(prompt, title, initial);
+    return fromStdin_ ? readStdinLine() : readSecretLine(prompt + QStringLiteral(": "));
+  }
+  void statusBanner(const QString& text) override { terminal_.statusBanner(text); }
+  void openAddress(const QUrl& address) override { terminal_.openAddress(address); }
+
+ private:
+  Frontend& terminal_;
+  bool fromStdin_;
+};
 
 // Ctrl-C stops the run the way the stop button does: the task is saved for a later resume.
 class StopOnInterrupt {
@@ -237,21 +250,18 @@ std::optional<QString> takeRunOptions(ArgParser& parser, QString* problem) {
 
 int addTask(const AddOptions& options) {
   MessionStore().ensureExists();
-  ensureDigestServer(options.file);
+  if (!DigestServerInstall::ensureAnswering(options.file)) {
+    err() << "veltroctl: the digest server could not be installed into " << DigestServerInstall::installedPath()
+          << Qt::endl;
+  }
 
   MessionInfo task;
   if (UploadChecks::pickFile(task, options.file) != UploadChecks::PickResult::Accepted) return Exit::Failed;
 
-  task.setFLockType(options.lockType);
-  if (options.lockType == 2) {
-    const auto password = options.lockPasswordStdin ? readStdinLine() : readSecretLine(QStringLiteral("请输入密码: "));
-    if (!password || password->isEmpty()) {
-      // As in the window: a lock without a password is no lock.
+  {
+    const LockPasswordSource lockPassword(options.lockPasswordStdin);
+    if (UploadChecks::chooseStorageMode(task, options.lockType) != options.lockType) {
       err() << "veltroctl: no lock password; the file is stored shared" << Qt::endl;
-      task.setFLockType(0);
-    } else {
-      Variable::registerSecret(*password);
-      task.setFLockValue(*password);
     }
   }
   task.setpTypeID(options.pTypeID);

@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/TerminalFrontend.h"
+#include "client/session/StartupSettings.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
 #include "platform/sound/WavePlayer.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     return printHelp();
   }
 
+  // Every command that reaches the service uses the addresses the settings file gives.
+  StartupSettings::applyServiceAddresses();
   Cli::TerminalFrontend terminal;
   setFrontend(&terminal);
   Variable::setSoundPlayer(&WavePlayer::play);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include "client/digest/FileTag.h"
 #include "platform/Paths.h"
 
 namespace DigestServerInstall {
@@ -62,6 +63,11 @@ bool install(Wait wait) {
     return false;
   }
   return copied && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool ensureAnswering(const QString& file) {
+  if (!QFileInfo(file).isFile() || !SubM::GetFileTag(file).trimmed().isEmpty()) return true;
+  return install(Wait::ForRegistration);
 }
 
 }  // namespace DigestServerInstall

@@ -17,4 +17,9 @@ QString installedPath();
 // counts as failure.
 bool install(Wait wait = Wait::ForRegistration);
 
+// Makes sure the server answers for file: when file exists and no tag comes back, the server
+// is installed from the program folder and registered before this returns. False when it had
+// to be installed and that failed.
+bool ensureAnswering(const QString& file);
+
 }  // namespace DigestServerInstall

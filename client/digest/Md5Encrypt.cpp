@@ -40,18 +40,23 @@ QString Md5Encrypt::Md5(const QString& sMessage, qint16 bit) const {
 }
 
 QString Md5Encrypt::BTagFile(const QString& filepath, int TagLen) const {
+  const auto fail = [&filepath](const char* why) {
+    return FileError(QStringLiteral("%1: %2").arg(filepath, QLatin1String(why)).toStdString());
+  };
   QFileInfo info(filepath);
-  if (!info.exists() || !info.isFile()) return {};
+  if (!info.exists()) throw fail("no such file");
+  if (!info.isFile()) throw fail("not a file");
   const qint64 length = info.size();
   if (length == 0) return Md5(QString(32, QLatin1Char(' ')), 32);
   QFile file(filepath);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  if (!file.open(QIODevice::ReadOnly)) throw fail("cannot be opened");
   std::vector<qint16> codes;
   codes.reserve(std::size_t(std::max(TagLen, 0)));
   for (int i = 0; i < TagLen; ++i) {
     // 1-based position, rounded half to even as the original sampler does.
     const double position = std::nearbyint(double(length) / TagLen * i + 1);
     char byte = 0;
+    // A position past the end (more samples than bytes) reads as 0.
     if (!file.seek(qint64(position) - 1) || file.read(&byte, 1) != 1) byte = 0;
     codes.push_back(qint16(quint8(byte)));
   }

@@ -155,7 +155,7 @@ void ftpCtrl::onSocketError(SocketControl& socket, int number, const QString& de
 bool ftpCtrl::sendLine(const QString& line) {
   if (holdsLineEnd(line)) {
     // Only the command word: the rest may be the password.
-    Variable::WriteLog(QStringLiteral("{ftpCtrl} 命令中含有换行符，未发送: ") + line.section(QLatin1Char(' '), 0, 0));
+    Variable::WriteLog(QStringLiteral("{ftpCtrl} 命令中含有换行符，未发送: %1"), {line.section(QLatin1Char(' '), 0, 0)});
     return false;
   }
   wskctl.SendData(line + kCrLf);
@@ -222,7 +222,7 @@ qint64 ftpCtrl::remoteSize(const QString& RemoteFile, bool* unreadable) {
 qint64 ftpCtrl::fcsize(const QString& RemoteFile) {
   bool unreadable = false;
   const qint64 size = remoteSize(RemoteFile, &unreadable);
-  if (unreadable) Variable::WriteLog(QStringLiteral("{ftpCtrl.fcsize} 无法读取文件大小: ") + RemoteFile);
+  if (unreadable) Variable::WriteLog(QStringLiteral("{ftpCtrl.fcsize} 无法读取文件大小: %1"), {RemoteFile});
   return size;
 }
 
@@ -296,7 +296,7 @@ bool ftpCtrl::fcPASV() {
   if (WaitReply(QStringLiteral("227|425|426|501|550|530"), QStringLiteral("200|220"), false)) {
     const auto address = PasvReply::parse(replyText_);
     const QString peer = wskctl.RemoteHostIP();
-    if (!address) Variable::WriteLog(QStringLiteral("{ftpCtrl.fcPASV} 无法识别的回复: ") + replyText_.trimmed());
+    if (!address) Variable::WriteLog(QStringLiteral("{ftpCtrl.fcPASV} 无法识别的回复: %1"), {replyText_.trimmed()});
     replyText_.clear();
     if (address && !peer.isEmpty()) {
       if (wskdat.State() != SocketControl::kClosed) wskdat.Close();
@@ -341,8 +341,8 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   };
   const QString userCancel = QStringLiteral("User Cancel.");
   if (holdsLineEnd(RemoteFile)) {
-    Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 远程文件名中含有换行符: ") +
-                       QString(RemoteFile).replace(QChar(u'\0'), u' ').simplified());
+    Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 远程文件名中含有换行符: %1"),
+                       {QString(RemoteFile).replace(QChar(u'\0'), u' ').simplified()});
     return fail(kRequestError);
   }
 
@@ -352,7 +352,7 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   bool unreadable = false;
   const qint64 remote = remoteSize(RemoteFile, &unreadable);
   if (unreadable) {
-    Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 无法读取文件大小: ") + RemoteFile);
+    Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 无法读取文件大小: %1"), {RemoteFile});
     return fail(QString());
   }
   if (remote != 0 && remote != -1) {
@@ -397,7 +397,7 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
   localFile_.setFileName(LocalFile);
   if (!QFileInfo(LocalFile).isFile() || !localFile_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     localMissing = !QFileInfo::exists(LocalFile);
-    if (!localMissing) Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 无法读取本地文件: ") + LocalFile);
+    if (!localMissing) Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 无法读取本地文件: %1"), {LocalFile});
     return fail(QString());
   }
   const qint64 end = localFile_.size();
@@ -424,7 +424,7 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
       blockAt = 0;
     }
     if (block.size() - blockAt < size) {
-      Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 读取本地文件失败: ") + LocalFile);
+      Variable::WriteLog(QStringLiteral("{ftpCtrl.sendfile} 读取本地文件失败: %1"), {LocalFile});
       return fail(QString());
     }
     wskdat.SendData(QByteArray::fromRawData(block.constData() + blockAt, size));

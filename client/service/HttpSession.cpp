@@ -5,10 +5,10 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include "platform/Charset.h"
 #include "platform/Cp936.h"
 
 namespace {
@@ -35,20 +35,15 @@ class SharedCookieJar : public QNetworkCookieJar {
   HttpSession* owner_;
 };
 
-QByteArray charsetOf(const QByteArray& contentType) {
-  static const QRegularExpression re(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9_.:-]+)"),
-                                     QRegularExpression::CaseInsensitiveOption);
-  const auto m = re.match(QString::fromLatin1(contentType));
-  return m.hasMatch() ? m.captured(1).toLower().toLatin1() : QByteArray();
-}
-
 }  // namespace
 
 QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType) {
-  const QByteArray charset = charsetOf(contentType);
-  if (charset == "utf-8" || charset == "utf8") return QString::fromUtf8(body);
-  if (charset.startsWith("gb") || charset == "cp936" || charset == "x-gbk") return Cp936::decode(body);
-  if (charset == "iso-8859-1" || charset == "latin1" || charset == "us-ascii") return QString::fromLatin1(body);
+  switch (Charset::httpBodyEncoding(body, contentType)) {
+    case Charset::Encoding::Utf8: return QString::fromUtf8(Charset::hasUtf8Bom(body) ? body.mid(3) : body);
+    case Charset::Encoding::Cp936: return Cp936::decode(body);
+    case Charset::Encoding::Latin1: return QString::fromLatin1(body);
+    case Charset::Encoding::Unknown: break;
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(body);
   if (!utf8.hasError()) return text;

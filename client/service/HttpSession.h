@@ -77,6 +77,6 @@ class HttpSession : public QObject {
   int totalLimitMs_ = kTotalLimitMs;
 };
 
-// Decodes a body by the charset of its Content-Type: UTF-8, the GB family as code page 936;
-// without a charset, UTF-8 when it is valid UTF-8, else code page 936.
+// Decodes a body as Charset::httpBodyEncoding reads it (a UTF-8 byte order mark, then the
+// charset of its Content-Type); when neither says, UTF-8 when it is valid UTF-8, else code page 936.
 QString decodeHttpBody(const QByteArray& body, const QByteArray& contentType);

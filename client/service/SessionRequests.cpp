@@ -58,8 +58,8 @@ QString decimalText(double v) {
 }
 
 void logBadField(const QString& name, const QString& value) {
-  Variable::WriteLog(QStringLiteral("{SubM.getUserInfo()} 字段 ") + name +
-                     QStringLiteral(" 缺失或不是有效数字，保留原值：\"") + value.left(40) + QLatin1Char('"'));
+  Variable::WriteLog(QStringLiteral("{SubM.getUserInfo()} 字段 %1 缺失或不是有效数字，保留原值：\"%2\""),
+                     {name, value.left(40)});
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void KeepAlive() { getHttpText(SessionAddress(QStringLiteral("KeepAlive"))); }
 RefreshOutcome RefreshUserInfo() {
   const QString reply = getHttpText(SessionAddress(QStringLiteral("refreshdata")));
   if (getMsgType(reply) != kWebMessage) {
-    Variable::WriteLog(QStringLiteral("{SubM.RefreshUserInfo()} 网络错误。"));
+    Variable::WriteLog(QStringLiteral("{SubM.RefreshUserInfo()} 网络错误。"), {});
     return RefreshOutcome::NetworkError;
   }
   const QString answer = getMsgValue(reply, QStringLiteral("return"));
@@ -104,7 +104,7 @@ RefreshOutcome RefreshUserInfo() {
 bool getUserInfo() {
   const QString reply = getHttpText(SessionAddress(QStringLiteral("getUserInfo")));
   if (getMsgType(reply) != kUserData) {
-    Variable::WriteLog(QStringLiteral("{SubM.getUserInfo()} 读取用户信息失败."));
+    Variable::WriteLog(QStringLiteral("{SubM.getUserInfo()} 读取用户信息失败."), {});
     return false;
   }
   applyUserInfo(reply, Variable::CurUser, Variable::uCount);

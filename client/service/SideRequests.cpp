@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include "client/service/HttpSession.h"
@@ -13,16 +12,9 @@
 
 namespace {
 
-// The leading decimal number of a body, as a count: spaces, a sign, digits, a fraction.
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 QString counterNotice(const QString& page, const QString& ending) {
   const QString body = SubM::getHttpText(Variable::ClientBase() + page);
-  if (leadingNumber(body) == 0) return {};
+  if (SubM::leadingNumber(body) == 0) return {};
   return QStringLiteral("您有") + body + ending;
 }
 
@@ -98,7 +90,7 @@ void usegood::operator()() {
     if (target.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
       frontend().openAddress(target);
     } else {
-      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：") + argument.left(200));
+      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：%1"), {argument.left(200)});
     }
     return;
   }
@@ -119,7 +111,7 @@ void usegood::operator()() {
   if (isNumber && std::isfinite(count)) {
     doc->setElementContent(id, QString::number(count - 1, 'g', 15));
   } else {
-    Variable::WriteLog(QStringLiteral("{usegood.usegood()} 页面没有可用的数量：") + id);
+    Variable::WriteLog(QStringLiteral("{usegood.usegood()} 页面没有可用的数量：%1"), {id});
   }
   frontend().messageBox(QStringLiteral("请求成功，可能需要等到下次更新信息时才能看到效果。\r\n"), kProgramTitle,
                         MsgIcon::Information, MsgButtons::Ok);

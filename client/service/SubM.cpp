@@ -29,13 +29,6 @@ std::optional<QChar> escapedChar(const QString& digits) {
   return QChar(char16_t(code));
 }
 
-// The leading decimal number of a text (a sign, digits, one point, an exponent); 0 without one.
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 QString withThousands(const QString& fixed) {
   qsizetype point = fixed.indexOf(QLatin1Char('.'));
   if (point < 0) point = fixed.size();
@@ -132,5 +125,11 @@ QString FormatSize(double value, qint16 digits) {
 }
 
 QString FormatSize(const QString& value, qint16 digits) { return FormatSize(leadingNumber(value), digits); }
+
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
+  const auto m = re.match(text);
+  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
 
 }  // namespace SubM

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 
 // Requests to the service and the reply message format: a type keyword, then " name=value"
 // fields whose characters outside [A-Za-z0-9] travel as "$code$" escapes.
@@ -29,5 +29,9 @@ QString RightOfStr(const QString& text, const QString& sep);
 // A byte count as text with B, KB, MB or GB; digits decimals above 1 KB, "," grouping.
 QString FormatSize(double value, qint16 digits);
 QString FormatSize(const QString& value, qint16 digits);
+
+// The leading decimal number of a text: spaces, a sign, digits, one point, an exponent; 0
+// without one. Every reader of a number the service writes into text uses it.
+double leadingNumber(const QString& text);
 
 }  // namespace SubM

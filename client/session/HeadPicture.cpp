@@ -3,7 +3,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 #include "client/service/HttpSession.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
@@ -25,7 +25,7 @@ QString DownloadHeadPic() {
   const QString sitePath = CurUser.HeadPic;
   const QString name = SubM::GetPathPart(sitePath, 0, true);
   if (!sitePath.startsWith(QLatin1Char('/')) || !isPictureName(name)) {
-    if (!sitePath.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像地址无效：") + sitePath.left(200));
+    if (!sitePath.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像地址无效：%1"), {sitePath.left(200)});
     return {};
   }
   const QString local = Paths::programFolder() + QLatin1Char('/') + name;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include "client/digest/Md5Encrypt.h"
 #include "client/service/SessionRequests.h"
@@ -12,6 +11,7 @@
 #include "client/state/Credentials.h"
 #include "client/frontend/Frontend.h"
 #include "client/session/HeadPicture.h"
+#include "client/session/ProcessState.h"
 #include "client/state/IniRW.h"
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
@@ -39,15 +39,11 @@ void banner(const char* text) { frontend().statusBanner(QString::fromUtf8(text))
 
 void errorBox(const QString& text) { frontend().messageBox(text, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok); }
 
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
 }  // namespace
 
 const QString LoginSequence::kGiveUpText = QStringLiteral("读取用户信息失败，请稍后重新登录。");
+
+bool LoginSequence::running() { return g_running; }
 
 LoginSequence::LoginSequence(LoginSteps* steps) : steps_(steps ? steps : &noSteps_) {}
 
@@ -70,7 +66,7 @@ bool LoginSequence::waitForAccount() {
   for (int attempt = 1; Variable::CurUser.Level == 0; ++attempt) {
     if (attempt > levelTries_) {
       errorBox(kGiveUpText);
-      Variable::WriteLog(QStringLiteral("{LoginSequence.run()} 等级一直为 0，放弃读取用户信息。"));
+      Variable::WriteLog(QStringLiteral("{LoginSequence.run()} 等级一直为 0，放弃读取用户信息。"), {});
       return false;
     }
     if (attempt > 1) waitMs(levelIntervalMs_);
@@ -86,6 +82,9 @@ LoginResult LoginSequence::run(const Input& input) {
   if (!guard.owner()) return {LoginOutcome::AlreadyRunning, {}};
 
   ResetUserInfo(CurUser);
+  // pMode stays the one place the requests read the kind from, as the window's password box
+  // and the refresh requests expect.
+  pMode = qint16(input.passwordKind);
   banner("正在登录，请稍候....");
   const QString reply = SubM::LoginRequest(input.userName, input.passwordBox);
   if (SubM::getMsgType(reply) != QLatin1String("VELTROWEBMESSAGE")) {
@@ -104,7 +103,7 @@ LoginResult LoginSequence::run(const Input& input) {
   registerSecret(CurUser.PassMD5);
   steps_->loginAccepted();
   pMode = 1;
-  CurUser.xExp = leadingNumber(SubM::getMsgValue(reply, QStringLiteral("xExp")));
+  CurUser.xExp = SubM::leadingNumber(SubM::getMsgValue(reply, QStringLiteral("xExp")));
 
   const QString notice = SubM::getMsgValue(reply, QStringLiteral("Public_Notice"));
   if (!notice.isEmpty()) frontend().notice(notice);
@@ -115,7 +114,7 @@ LoginResult LoginSequence::run(const Input& input) {
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), flag);
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), flag);
   if (input.rememberPass && !Credentials::write(CurUser.LoginName, CurUser.PassMD5)) {
-    WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"));
+    WriteLog(QStringLiteral("{LoginSequence.run()} 无法保存 userdata.bdb。"), {});
     frontend().notice(QStringLiteral("无法保存登录信息（userdata.bdb），下次登录时需要重新输入密码。"));
   }
 
@@ -130,7 +129,7 @@ LoginResult LoginSequence::run(const Input& input) {
   banner("正在读取用户信息，请稍候....");
   if (!waitForAccount()) {
     SubM::Logout();
-    ResetUserInfo(CurUser);
+    ProcessState::resetSession();
     return {LoginOutcome::AccountUnavailable, {}};
   }
 

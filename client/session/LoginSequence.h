@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "client/session/PasswordKind.h"
+
 // The window's own parts of the login; veltroctl leaves them empty, the main window binds them.
 class LoginSteps {
  public:
@@ -41,8 +43,9 @@ class LoginSequence {
  public:
   struct Input {
     QString userName;     // the user name box
-    QString passwordBox;  // a typed password (pMode 0) or the remembered digest (pMode 1)
+    QString passwordBox;  // a typed password or the remembered digest, as passwordKind says
     bool rememberPass = false;
+    PasswordKind passwordKind = PasswordKind::Typed;  // becomes pMode for the login request
   };
 
   // Account data arrive with the first refresh as a rule; while the level stays 0 the refresh is
@@ -54,6 +57,8 @@ class LoginSequence {
   explicit LoginSequence(LoginSteps* steps = nullptr);
 
   LoginResult run(const Input& input);
+  // True while a login sequence runs (input that arrives between its steps must not start one).
+  static bool running();
 
   void setLevelWait(int tries, int intervalMs);
 

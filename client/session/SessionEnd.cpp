@@ -1,14 +1,14 @@
 #include "client/session/SessionEnd.h"
 
 #include "client/service/SessionRequests.h"
-#include "client/state/Variable.h"
+#include "client/session/ProcessState.h"
 
 namespace SessionEnd {
 
 void logout() {
   SubM::KeepAlive();
   SubM::Logout();
-  Variable::ResetUserInfo(Variable::CurUser);
+  ProcessState::resetSession();
 }
 
 void closing(bool isLogin) {
@@ -16,7 +16,7 @@ void closing(bool isLogin) {
     SubM::KeepAlive();
     SubM::Logout();
   }
-  Variable::ResetUserInfo(Variable::CurUser);
+  ProcessState::resetSession();
 }
 
 }  // namespace SessionEnd

@@ -19,12 +19,18 @@ std::optional<bool> parseBoolean(const QString& text) {
   return std::nullopt;
 }
 
-State load() {
-  State state;
-  IniRW& ini = IniRW::shared();
+void applyServiceAddresses() {
+  IniRW ini;
   ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
   Variable::setServiceAddresses(ini.readIniS(QStringLiteral("Service"), QStringLiteral("SiteRoot")),
                                 ini.readIniS(QStringLiteral("Service"), QStringLiteral("SearchRoot")));
+}
+
+State load() {
+  State state;
+  applyServiceAddresses();
+  IniRW& ini = IniRW::shared();
+  ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
 
   const auto autoMode = parseBoolean(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")));
   const auto remember =
@@ -40,13 +46,14 @@ State load() {
     if (remembered) {
       state.userName = remembered->userName;
       state.passwordBox = remembered->password;
+      state.passwordKind = PasswordKind::RememberedDigest;
       Variable::pMode = 1;
     } else {
       state.damaged = true;
       state.problem = QStringLiteral("userdata.bdb 缺失或无法读取");
     }
   }
-  if (state.damaged) Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem);
+  if (state.damaged) Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem, {});  // our own wording
   return state;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "client/session/PasswordKind.h"
+
 // What the main window reads at start-up: the service addresses of section "Service", the
 // flags "AutoMode" and "RemberPassWord" of section "Default" in "veltroset.ini", and the
 // remembered credentials when remembering is on; and the recovery from damaged files.
@@ -16,7 +18,12 @@ struct State {
   bool rememberPass = false;
   QString userName;          // remembered credentials for the login panel's two boxes
   QString passwordBox;       // the remembered digest; pMode is 1 then
+  PasswordKind passwordKind = PasswordKind::Typed;  // RememberedDigest with remembered credentials
 };
+
+// Applies the service addresses of section "Service" of "veltroset.ini" in the program folder
+// (read only, never written). Every front end does it before its first request to the service.
+void applyServiceAddresses();
 
 // Binds the shared settings object to "veltroset.ini" in the program folder, applies the
 // service addresses (read only, never written), reads both flags with the default "False"

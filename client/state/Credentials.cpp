@@ -32,7 +32,7 @@ std::optional<Remembered> decodeLine(const QString& line) {
   const QStringList pieces = text.split(QLatin1Char('|'));
   const auto digest = DataProtect::unprotect(pieces.at(1));
   if (!digest) {
-    Variable::WriteLog(QStringLiteral("{Credentials.read()} 保存的密码无法解开。"));
+    Variable::WriteLog(QStringLiteral("{Credentials.read()} 保存的密码无法解开。"), {});
     return std::nullopt;
   }
   Variable::registerSecret(*digest);

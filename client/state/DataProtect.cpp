@@ -90,7 +90,7 @@ std::optional<QByteArray> userKey() {
   if (!read.key && (damaged || read.openError == ENOENT) && createKey(path)) read = readKey(native);
   std::optional<QByteArray> key = read.key;
   if (!key) {
-    Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 无法读取或创建密钥文件：") + path);
+    Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 无法读取或创建密钥文件：%1"), {path});
     return std::nullopt;
   }
   cache.insert(path, *key);

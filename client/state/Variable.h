@@ -44,7 +44,14 @@ QString SearchRoot();
 void setServiceAddresses(const QString& siteRoot, const QString& searchRoot);
 
 // Appends a five-line entry to the program folder's Log/<date>.log in code page 936. Never
-// fails towards the caller. Any text registered with registerSecret is masked out.
+// fails towards the caller.
+//
+// fixedText is the program's own wording and is written exactly as it is; %1 ... %9 in it
+// stand for values (paths, replies, counts), which are masked where a secret may stand: the
+// value of a password parameter, and any text registered with registerSecret.
+void WriteLog(const QString& fixedText, const QStringList& values);
+// The safety net for a message that mixes wording and values: registered secrets are masked
+// anywhere in it, even inside the wording. Prefer the form above.
 void WriteLog(const QString& message);
 
 // Marks a text (a password digest, an FTP password) that must never reach the run log.

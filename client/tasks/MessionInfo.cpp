@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "client/digest/Md5Encrypt.h"
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"

@@ -25,6 +25,7 @@
 #include "client/state/DataProtect.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
+#include "platform/Charset.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -55,7 +56,7 @@ const QString kMarkLoad = QStringLiteral("{MessionStore.load()}");
 QString markGet(const QString& tag) { return QStringLiteral("{UpQuerer.getMession(\"") + tag + QStringLiteral("\")}"); }
 
 void logFailure(const QString& mark, const Failure& failure) {
-  Variable::WriteLog(mark + failure.description + QStringLiteral(" 错误 ") + QString::number(failure.number));
+  Variable::WriteLog(mark + QStringLiteral("%1 错误 %2"), {failure.description, QString::number(failure.number)});
 }
 
 struct DocFree {
@@ -85,16 +86,7 @@ QString fromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpr
 // The declared encoding decides how the bytes are read. The GB2312 label of our own files is
 // read as code page 936, its superset, so a store written byte-wise in that code page reads too.
 const char* readEncodingFor(const QByteArray& bytes) {
-  static const QRegularExpression declaration(
-      QStringLiteral("^(?:\\x{EF}\\x{BB}\\x{BF})?\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-  const auto m = declaration.match(QString::fromLatin1(bytes.left(256)));
-  if (!m.hasMatch()) return nullptr;
-  const QString name = m.captured(1).toLower();
-  if (name == QLatin1String("gb2312") || name == QLatin1String("gbk") || name == QLatin1String("cp936") ||
-      name == QLatin1String("euc-cn")) {
-    return "CP936";
-  }
-  return nullptr;
+  return Charset::xmlDeclaredEncoding(bytes) == Charset::Encoding::Cp936 ? "CP936" : nullptr;
 }
 
 struct Parsed {
@@ -323,7 +315,7 @@ xmlDoc* Operation::load() {
   }
   if (!QFileInfo::exists(path_)) {
     if (!startFresh()) return nullptr;
-    Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：") + path_);
+    Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：%1"), {path_});
   }
   QFile file(path_);
   QString problem;
@@ -366,8 +358,8 @@ bool Operation::moveAside(const QString& reason) {
   }
   if (!startFresh()) return false;
   const QString name = QFileInfo(aside).fileName();
-  Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（") + reason + QStringLiteral("），已移到 ") +
-                     aside + QStringLiteral("，并新建了空的任务列表。"));
+  Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（%1），已移到 %2，并新建了空的任务列表。"),
+                     {reason, aside});
   notice_ = QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name + QStringLiteral("，并新建了空的任务列表。");
   return true;
 }

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 #include "client/service/SubM.h"
 #include "client/state/Encrypt_.h"
 #include "client/state/Variable.h"

@@ -1,5 +1,7 @@
 #include "client/tasks/UploadChecks.h"
 
+#include <QUrl>
+
 #include "client/digest/FileTag.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
@@ -17,8 +19,7 @@ PickResult pickFile(MessionInfo& task, const QString& path) {
   }
   task.setFETag(SubM::GetFileTag(task.LocalFile()));
   if (task.FETag().trimmed().isEmpty()) {
-    frontend().messageBox(QStringLiteral("获取文件标识信息失败，请确定文件是否存在。"), kProgramTitle, MsgIcon::Critical,
-                          MsgButtons::Ok);
+    frontend().messageBox(kTagFailedText, kProgramTitle, MsgIcon::Critical, MsgButtons::Ok);
     return PickResult::TagFailed;
   }
   const QString answer = UpQuerer::CheckFileTag(task.FETag());
@@ -46,6 +47,17 @@ PickResult pickFile(MessionInfo& task, const QString& path) {
     return PickResult::Refused;
   }
   return PickResult::Accepted;
+}
+
+qint16 chooseStorageMode(MessionInfo& task, qint16 mode) {
+  QString password;
+  if (mode == 2) {
+    password = frontend().inputBox(kLockPrompt, kLockTitle, QUrl(Variable::SiteRoot()).host()).value_or(QString());
+    if (password.isEmpty()) mode = 0;
+  }
+  task.setFLockType(mode);
+  task.setFLockValue(password);
+  return mode;
 }
 
 SubmitResult submit(const MessionInfo& task) {

@@ -19,6 +19,16 @@ enum class PickResult {
 // the service's answer about the tag (a file it already holds is still accepted, with its
 // number in FID), the size, the type and the free space.
 PickResult pickFile(MessionInfo& task, const QString& path);
+// The message of a file without a tag.
+inline const QString kTagFailedText = QStringLiteral("获取文件标识信息失败，请确定文件是否存在。");
+
+// The storage mode the user picked for task: 0 shared, 1 private, 2 locked. A lock asks for
+// its password through the front end's input box; an empty answer or a cancel stores the file
+// shared. Sets FLockType and FLockValue and returns the mode that holds.
+qint16 chooseStorageMode(MessionInfo& task, qint16 mode);
+// The input box of a lock.
+inline const QString kLockPrompt = QStringLiteral("请输入密码");
+inline const QString kLockTitle = QStringLiteral("文件加锁");
 
 enum class SubmitResult {
   Stored,    // the task was added to the store

@@ -6,12 +6,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include "client/service/HttpSession.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
+#include "platform/Charset.h"
 
 namespace {
 
@@ -38,15 +38,7 @@ bool isBlank(const QString& text) {
 // carry that label over GBK text, and a strict GB2312 reading would lose the whole reply to one
 // character outside it. Any other declaration, a byte order mark or none is left to the parser.
 const char* encodingFor(const QByteArray& xml) {
-  static const QRegularExpression declaration(
-      QStringLiteral("^<\\?xml[^>]*?\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-  const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(xml.left(256)));
-  if (!m.hasMatch()) return nullptr;
-  const QString name = m.captured(1).toLower();
-  for (const char* label : {"gb2312", "euc-cn", "gbk", "cp936", "x-gbk"}) {
-    if (name == QLatin1String(label)) return "CP936";
-  }
-  return nullptr;
+  return Charset::xmlDeclaredEncoding(xml) == Charset::Encoding::Cp936 ? "CP936" : nullptr;
 }
 
 QString previewOf(const QString& text) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QRandomGenerator>
 
 #include "platform/md5/Md5Core.h"
@@ -100,7 +101,6 @@ TEST(Md5Core, BytesDigestMatchesQt) {
 
 TEST(Md5Encrypt, SampledFileDigest) {
   TestFolder folder;
-  EXPECT_EQ(md5.BTagFile(folder.file(QStringLiteral("missing.bin")), 16), QString());
   folder.write(QStringLiteral("empty.bin"), QByteArray());
   EXPECT_EQ(md5.BTagFile(folder.file(QStringLiteral("empty.bin")), 16), md5.Md5(QString(32, QLatin1Char(' ')), 32));
 
@@ -121,6 +121,23 @@ TEST(Md5Encrypt, SampledFileDigest) {
   for (QChar c : sample) sampleBytes.append(char(c.unicode()));
   const QByteArray expected = QCryptographicHash::hash(sampleBytes, QCryptographicHash::Md5).toHex().toUpper();
   EXPECT_EQ(md5.BTagFile(folder.file(QStringLiteral("data.bin")), n), QString::fromLatin1(expected));
+}
+
+// A file that is not there (or is a folder) is an error its caller sees, with the path and the
+// reason, never a digest of nothing.
+TEST(Md5Encrypt, SampledDigestOfAMissingFileIsAnError) {
+  TestFolder folder;
+  QDir().mkpath(folder.file(QStringLiteral("folder.bin")));
+  for (const char* name : {"missing.bin", "folder.bin"}) {
+    SCOPED_TRACE(name);
+    const QString path = folder.file(QLatin1String(name));
+    try {
+      const QString digest = md5.BTagFile(path, 16);
+      ADD_FAILURE() << "no error, digest \"" << digest.toStdString() << '"';
+    } catch (const Md5Encrypt::FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

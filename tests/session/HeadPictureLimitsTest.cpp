@@ -6,7 +6,7 @@
 
 #include "client/session/HeadPicture.h"
 #include "client/state/Variable.h"
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/DevService.h"
 
 namespace {

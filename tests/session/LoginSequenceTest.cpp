@@ -11,7 +11,7 @@
 #include "client/session/StartupSettings.h"
 #include "client/state/Credentials.h"
 #include "client/state/Variable.h"
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/DevService.h"
 
 namespace {
@@ -262,7 +262,7 @@ TEST_F(LoginSequenceTest, RememberedCredentialsSendTheStoredDigestUnchanged) {
   EXPECT_EQ(Variable::pMode, 1);
 
   LoginSequence sequence;
-  ASSERT_EQ(sequence.run({state.userName, state.passwordBox, state.rememberPass}).outcome, LoginOutcome::LoggedIn);
+  ASSERT_EQ(sequence.run({state.userName, state.passwordBox, state.rememberPass, state.passwordKind}).outcome, LoginOutcome::LoggedIn);
   const QStringList logins = queriesOf(QStringLiteral("server.asp"), QStringLiteral("login"));
   ASSERT_EQ(logins.size(), 2);
   EXPECT_EQ(logins[1], logins[0]);

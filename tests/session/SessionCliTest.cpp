@@ -6,7 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "client/digest/Md5Encrypt.h"
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/DevService.h"
 #include "tests/support/Veltroctl.h"
 

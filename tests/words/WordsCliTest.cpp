@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/DevService.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/Veltroctl.h"
 
 namespace {
@@ -57,6 +58,22 @@ TEST(WordsCli, Describe) {
 
   EXPECT_EQ(runVeltroctl({"describe", "七里香"}, {}, env).status, 2);
   EXPECT_EQ(runVeltroctl({"describe", "七里香", "--type", "9"}, {}, env).status, 2);
+}
+
+// A command that reaches the service without logging in still takes the service address from
+// the settings file; the settings file itself is only read.
+TEST(WordsCli, DescribeUsesTheSettingsFileAddress) {
+  REQUIRE_DEVSERVICE();
+  TestFolder folder;
+  const QByteArray settings = "[Service]\r\nSiteRoot=" + DevService::httpBase().toLatin1() + "\r\n";
+  folder.write(QStringLiteral("veltroset.ini"), settings);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("VELTRO_SITE_ROOT"));
+
+  const CtlResult listed = runVeltroctl({"--folder", folder.path(), "describe", "七里香", "--type", "1"}, {}, env);
+  EXPECT_EQ(listed.status, 0) << listed.err.toStdString();
+  EXPECT_TRUE(listed.out.startsWith(QStringLiteral("1\t七里香 简介1"))) << listed.out.toStdString();
+  EXPECT_EQ(folder.read(QStringLiteral("veltroset.ini")), settings);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "tests/com/ComTestKit.h"
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/support/ComTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "platform/EventWait.h"
 #include "platform/Paths.h"
 #include "platform/com/Runtime.h"
-#include "tests/com/ComTestKit.h"
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/support/ComTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

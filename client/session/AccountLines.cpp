@@ -1,21 +1,8 @@
-#include "cli/AccountPanel.h"
-
-#include <QRegularExpression>
+#include "client/session/AccountLines.h"
 
 #include "client/service/SubM.h"
-#include "client/state/Variable.h"
 
-namespace Cli {
-
-namespace {
-
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
-  const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
-
-}  // namespace
+namespace AccountLines {
 
 QString levelTitle(qint16 level) {
   if (level < 10) return QStringLiteral(" 级 子爵");
@@ -28,10 +15,11 @@ QString levelTitle(qint16 level) {
   return QStringLiteral(" 级 皇帝");
 }
 
-QStringList accountLines() {
-  const Variable::UserInfo& u = Variable::CurUser;
-  const double space = leadingNumber(u.SpaceSize);
-  const double used = leadingNumber(u.FileSize);
+double remainingSpace(const Variable::UserInfo& user) {
+  return SubM::leadingNumber(user.SpaceSize) - SubM::leadingNumber(user.FileSize);
+}
+
+QStringList lines(const Variable::UserInfo& u, qint32 onlineCount) {
   return {
       QStringLiteral("用户：") + u.LoginName,
       QStringLiteral("昵称：") + u.PetName,
@@ -40,11 +28,13 @@ QStringList accountLines() {
       QStringLiteral("钻石：") + QString::number(u.Diamond, 'g', 15),
       QStringLiteral("空间：") + SubM::FormatSize(u.SpaceSize, 2),
       QStringLiteral("已用：") + SubM::FormatSize(u.FileSize, 2),
-      QStringLiteral("剩余：") + SubM::FormatSize(space - used, 2),
+      QStringLiteral("剩余：") + SubM::FormatSize(remainingSpace(u), 2),
       QStringLiteral("鸡蛋：") + QString::number(u.Egg),
       QStringLiteral("鲜花：") + QString::number(u.Flower),
-      QStringLiteral("在线人数：") + QString::number(Variable::uCount),
+      QStringLiteral("在线人数：") + QString::number(onlineCount),
   };
 }
 
-}  // namespace Cli
+QStringList lines() { return lines(Variable::CurUser, Variable::uCount); }
+
+}  // namespace AccountLines

@@ -6,8 +6,8 @@
 
 #include "digest/Digestor.h"
 #include "platform/com/Runtime.h"
-#include "tests/com/ComTestKit.h"
-#include "tests/com/TestServerIds.h"
+#include "tests/support/ComTestKit.h"
+#include "tests/platform/com/TestServerIds.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "client/service/SessionRequests.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 
 namespace {
 

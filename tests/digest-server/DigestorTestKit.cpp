@@ -1,4 +1,4 @@
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 
 namespace SubM {
 

@@ -1,4 +1,4 @@
-#include "tests/com/ComTestKit.h"
+#include "tests/support/ComTestKit.h"
 
 #include <QDir>
 #include <QFile>

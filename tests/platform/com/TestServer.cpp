@@ -9,7 +9,7 @@
 
 #include "platform/com/IClassFactory.h"
 #include "platform/com/RegistryStore.h"
-#include "tests/com/TestServerIds.h"
+#include "tests/platform/com/TestServerIds.h"
 
 namespace {
 

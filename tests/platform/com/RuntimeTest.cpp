@@ -5,8 +5,8 @@
 
 #include "platform/com/IClassFactory.h"
 #include "platform/com/Runtime.h"
-#include "tests/com/ComTestKit.h"
-#include "tests/com/TestServerIds.h"
+#include "tests/support/ComTestKit.h"
+#include "tests/platform/com/TestServerIds.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

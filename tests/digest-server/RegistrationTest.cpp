@@ -5,8 +5,8 @@
 #include <QRegularExpression>
 
 #include "platform/com/RegistryFile.h"
-#include "tests/com/ComTestKit.h"
-#include "tests/digestserver/DigestorTestKit.h"
+#include "tests/support/ComTestKit.h"
+#include "tests/digest-server/DigestorTestKit.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "client/service/SideRequests.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
-#include "tests/session/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/DevService.h"
 
 namespace {

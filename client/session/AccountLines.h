@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "client/state/Variable.h"
+
+// What every front end shows of the account: the level titles and the account panel's figures
+// as lines, so the window and veltroctl never word them apart.
+namespace AccountLines {
+
+// " 级 子爵" ... " 级 皇帝" after the level number; "" for levels 50 to 59, which have no title.
+QString levelTitle(qint16 level);
+
+// Bytes left: the leading number of SpaceSize less that of FileSize.
+double remainingSpace(const Variable::UserInfo& user);
+
+// From a session record and the users online.
+QStringList lines(const Variable::UserInfo& user, qint32 onlineCount);
+// From CurUser and uCount.
+QStringList lines();
+
+}  // namespace AccountLines
