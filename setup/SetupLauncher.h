@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The setup launcher: finds the client program beside it and starts it in install mode.
+namespace SetupLauncher {
+
+// The caption of the launcher's message box.
+inline const QString kTitle = QStringLiteral("VELTRO");
+
+// The first client program of the folder in name order ("" when there is none).
+QString findClient(const QString& folder);
+
+// Starts the client found in folder with the single argument "reinstall" (no shell, no waiting);
+// without one, says so in a message box and returns when it is closed. Needs a QApplication.
+void run(const QString& folder);
+
+}  // namespace SetupLauncher

@@ -1,0 +1,116 @@
+#include "update/HandGet.h"
+
+#include <algorithm>
+
+#include <QIODevice>
+
+HandGet::HandGet(QObject* parent) : QObject(parent) {
+  connect(&ws_, &SocketControl::Connected, this, &HandGet::onConnected);
+  connect(&ws_, &SocketControl::DataArrival, this, &HandGet::onDataArrival);
+  connect(&ws_, &SocketControl::Closed, this, &HandGet::onClosed);
+  connect(&ws_, &SocketControl::Error, this, &HandGet::onError);
+}
+
+QString HandGet::requestText(const QString& path, const QString& hostField) {
+  const QString crlf = QStringLiteral("\r\n");
+  return QStringLiteral("GET ") + path + QStringLiteral(" HTTP/1.1") + crlf + QStringLiteral("HOST:") + hostField +
+         crlf + QStringLiteral("Content-Type: application/octet-stream") + crlf + QStringLiteral("Connection:keep-alive") +
+         crlf + crlf;
+}
+
+void HandGet::start(const QString& host, int port, const QString& path, QIODevice* sink, qint64 maxBody) {
+  host_ = host;
+  port_ = port;
+  path_ = path;
+  sink_ = sink;
+  maxBody_ = maxBody;
+  active_ = true;
+  emit Connecting(host_);
+  ws_.Close();
+  ws_.setRemoteHost(host_);
+  ws_.setRemotePort(port_);
+  ws_.Connect();
+}
+
+void HandGet::stop() {
+  active_ = false;
+  ws_.Close();
+  if (sink_ && sink_->isOpen()) sink_->close();
+}
+
+void HandGet::onConnected() {
+  if (!active_) return;
+  headDone_ = false;
+  head_ = ReplyHead();
+  received_ = 0;
+  total_ = 0;
+  emit Sending();
+  const QString hostField = port_ == 80 ? host_ : host_ + QLatin1Char(':') + QString::number(port_);
+  ws_.SendData(requestText(path_, hostField));
+  if (sink_->isOpen()) sink_->close();
+  if (!sink_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    fail(Failure::Refused, tr("无法写入临时文件"));
+  }
+}
+
+void HandGet::onDataArrival() {
+  if (!active_) return;
+  const QByteArray bytes = ws_.GetDataBytes();
+  if (headDone_) {
+    takeBody(bytes);
+    return;
+  }
+  switch (head_.feed(bytes)) {
+    case ReplyHead::Outcome::Incomplete:
+      return;
+    case ReplyHead::Outcome::TooLong:
+      return fail(Failure::Refused, tr("服务器的回应头过长"));
+    case ReplyHead::Outcome::BadStatus:
+      return fail(Failure::Refused, tr("服务器回应: %1").arg(head_.statusLine().left(80)));
+    case ReplyHead::Outcome::NoLength:
+      return fail(Failure::Refused, tr("服务器的回应没有给出文件长度"));
+    case ReplyHead::Outcome::Ready:
+      break;
+  }
+  if (head_.contentLength() > maxBody_) return fail(Failure::Refused, tr("服务器给出的文件过大"));
+  headDone_ = true;
+  total_ = head_.contentLength();
+  takeBody(head_.takeBody());
+}
+
+void HandGet::takeBody(const QByteArray& bytes) {
+  // Bytes past the announced length are no part of the file.
+  const qint64 wanted = std::min<qint64>(bytes.size(), total_ - received_);
+  if (wanted > 0 && sink_->write(bytes.constData(), wanted) != wanted) {
+    return fail(Failure::Refused, tr("无法写入临时文件"));
+  }
+  received_ += std::max<qint64>(wanted, 0);
+  emit Progress(received_, total_);
+  if (received_ >= total_) finish();
+}
+
+void HandGet::finish() {
+  active_ = false;
+  ws_.Close();
+  sink_->close();
+  emit Done();
+}
+
+void HandGet::onClosed() {
+  if (!active_) return;
+  // What arrived with the close has been handled already: the socket control raises DataArrival
+  // first. A close now means the body is short.
+  fail(Failure::Transport, tr("服务器在文件传完之前关闭了连接"));
+}
+
+void HandGet::onError(int /*number*/, const QString& description) {
+  if (!active_) return;
+  fail(Failure::Transport, description);
+}
+
+void HandGet::fail(Failure kind, const QString& description) {
+  active_ = false;
+  ws_.Close();
+  if (sink_ && sink_->isOpen()) sink_->close();
+  emit Failed(kind, description);
+}
