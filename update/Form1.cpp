@@ -96,11 +96,11 @@ void Form1::load(const QStringList& arguments) {
   if (UrlHost.isEmpty() || UrlPath.isEmpty() || port == 0) return refuse();
   setWindowTitle(SubM::GetPathPart(UrlPath, 0, true) + QStringLiteral(" - 更新"));
 
-  updater_ = std::make_unique<Updater>(folder_, UrlHost, port, UrlPath);
-  connect(updater_.get(), &Updater::StatusText, Label1_, &QLabel::setText);
-  connect(updater_.get(), &Updater::Progress, this, &Form1::showProgress);
-  connect(updater_.get(), &Updater::VerifyFailed, this, &Form1::showError);
-  connect(updater_.get(), &Updater::Finished, this, &Form1::end);
+  updater_ = new Updater(folder_, UrlHost, port, UrlPath, this);
+  connect(updater_, &Updater::StatusText, Label1_, &QLabel::setText);
+  connect(updater_, &Updater::Progress, this, &Form1::showProgress);
+  connect(updater_, &Updater::VerifyFailed, this, &Form1::showError);
+  connect(updater_, &Updater::Finished, this, &Form1::end);
   updater_->start();
 }
 

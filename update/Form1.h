@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -52,7 +50,7 @@ class Form1 : public QWidget {
   QLabel* Label1_;
   LinkLabel* cancelLink_;
   LinkLabel* siteLink_;
-  std::unique_ptr<Updater> updater_;
+  Updater* updater_ = nullptr;  // a child, made once the address checks out
   int fillWidth_ = 0;
   bool ended_ = false;
 };

@@ -19,7 +19,8 @@ Control (POST /_dev/update, JSON):
   "no_length": true       no Content-Length line; the body runs to the close
   "extra": N              N bytes more than announced follow the body
   "status": S             the reply's status is S (with a short text body)
-GET /_dev/update?site=/t/NAME/ lists the requests that site received, as sent (latin-1).
+  {"site": "/t/NAME/", "list": true} (or GET /_dev/update?site=/t/NAME/) lists the requests that
+      site received, as sent (latin-1), and changes nothing.
 """
 import json
 import os
@@ -95,6 +96,8 @@ class Updates:
                 return Response.json({"requests": list(site.requests)})
         wanted = json.loads(req.body or b"{}")
         with self.app.lock:
+            if wanted.get("list"):
+                return Response.json({"requests": list(self.site(wanted.get("site", "/")).requests)})
             self.ensure_key()
             self.ensure_server()
             site = self.site(wanted.get("site", "/"))
