@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <QIODevice>
+#include "update/BodySink.h"
 
 HandGet::HandGet(QObject* parent) : QObject(parent) {
   connect(&ws_, &SocketControl::Connected, this, &HandGet::onConnected);
@@ -18,7 +18,7 @@ QString HandGet::requestText(const QString& path, const QString& hostField) {
          crlf + crlf;
 }
 
-void HandGet::start(const QString& host, int port, const QString& path, QIODevice* sink, qint64 maxBody) {
+void HandGet::start(const QString& host, int port, const QString& path, BodySink* sink, qint64 maxBody) {
   host_ = host;
   port_ = port;
   path_ = path;
@@ -35,7 +35,7 @@ void HandGet::start(const QString& host, int port, const QString& path, QIODevic
 void HandGet::stop() {
   active_ = false;
   ws_.Close();
-  if (sink_ && sink_->isOpen()) sink_->close();
+  if (sink_) sink_->end();
 }
 
 void HandGet::onConnected() {
@@ -47,10 +47,7 @@ void HandGet::onConnected() {
   emit Sending();
   const QString hostField = port_ == 80 ? host_ : host_ + QLatin1Char(':') + QString::number(port_);
   ws_.SendData(requestText(path_, hostField));
-  if (sink_->isOpen()) sink_->close();
-  if (!sink_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    fail(Failure::Refused, tr("无法写入临时文件"));
-  }
+  if (!sink_->begin()) fail(Failure::Refused, tr("无法写入临时文件"));
 }
 
 void HandGet::onDataArrival() {
@@ -80,11 +77,11 @@ void HandGet::onDataArrival() {
 
 void HandGet::takeBody(const QByteArray& bytes) {
   // Bytes past the announced length are no part of the file.
-  const qint64 wanted = std::min<qint64>(bytes.size(), total_ - received_);
-  if (wanted > 0 && sink_->write(bytes.constData(), wanted) != wanted) {
-    return fail(Failure::Refused, tr("无法写入临时文件"));
-  }
-  received_ += std::max<qint64>(wanted, 0);
+  const qint64 wanted = std::max<qint64>(0, std::min<qint64>(bytes.size(), total_ - received_));
+  // The whole arrival is passed on shared; only a cut one is copied.
+  const QByteArray piece = wanted == bytes.size() ? bytes : bytes.first(wanted);
+  if (!piece.isEmpty() && !sink_->take(piece)) return fail(Failure::Refused, tr("无法写入临时文件"));
+  received_ += wanted;
   emit Progress(received_, total_);
   if (received_ >= total_) finish();
 }
@@ -92,7 +89,7 @@ void HandGet::takeBody(const QByteArray& bytes) {
 void HandGet::finish() {
   active_ = false;
   ws_.Close();
-  sink_->close();
+  sink_->end();
   emit Done();
 }
 
@@ -100,7 +97,7 @@ void HandGet::onClosed() {
   if (!active_) return;
   // What arrived with the close has been handled already: the socket control raises DataArrival
   // first. A close now means the body is short.
-  fail(Failure::Transport, tr("服务器在文件传完之前关闭了连接"));
+  fail(Failure::Transport, tr("连接在下载完成前中断"));
 }
 
 void HandGet::onError(int /*number*/, const QString& description) {
@@ -111,6 +108,6 @@ void HandGet::onError(int /*number*/, const QString& description) {
 void HandGet::fail(Failure kind, const QString& description) {
   active_ = false;
   ws_.Close();
-  if (sink_ && sink_->isOpen()) sink_->close();
+  if (sink_) sink_->end();
   emit Failed(kind, description);
 }

@@ -7,7 +7,7 @@
 #include "client/ftp/SocketControl.h"
 #include "update/ReplyHead.h"
 
-class QIODevice;
+class BodySink;
 
 // One GET written by hand on the socket control, its body streamed into a sink as it arrives.
 // Done only when the header has been read and exactly the announced number of body bytes has
@@ -27,9 +27,9 @@ class HandGet : public QObject {
   // when the port is not 80.
   static QString requestText(const QString& path, const QString& hostField);
 
-  // Connects and asks for path. The sink is opened empty (write-only, truncated) once the request
-  // has gone out; the body is written to it piece by piece. maxBody: the longest body taken.
-  void start(const QString& host, int port, const QString& path, QIODevice* sink, qint64 maxBody);
+  // Connects and asks for path. The sink begins afresh once the request has gone out and takes
+  // the body piece by piece. maxBody: the longest body taken.
+  void start(const QString& host, int port, const QString& path, BodySink* sink, qint64 maxBody);
   void stop();
 
   qint64 received() const { return received_; }
@@ -55,7 +55,7 @@ class HandGet : public QObject {
   QString host_;
   int port_ = 80;
   QString path_;
-  QIODevice* sink_ = nullptr;
+  BodySink* sink_ = nullptr;
   qint64 maxBody_ = 0;
   ReplyHead head_;
   bool headDone_ = false;

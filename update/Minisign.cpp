@@ -65,10 +65,24 @@ std::optional<Signature> parseSignature(const QByteArray& text) {
   return signature;
 }
 
-Verdict verifyFile(const QString& path, const Signature& signature, const PublicKey& key) {
+Verdict verifyHash(const Hash& hash, const Signature& signature, const PublicKey& key) {
   if (sodium_init() < 0) return Verdict::Unreadable;
   if (signature.keyId != key.keyId) return Verdict::WrongKey;
+  if (crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data()) != 0) {
+    return Verdict::BadSignature;
+  }
+  QByteArray signedComment(reinterpret_cast<const char*>(signature.signature.data()), 64);
+  signedComment += signature.trustedComment;
+  if (crypto_sign_verify_detached(signature.globalSignature.data(),
+                                  reinterpret_cast<const unsigned char*>(signedComment.constData()),
+                                  static_cast<unsigned long long>(signedComment.size()), key.key.data()) != 0) {
+    return Verdict::BadTrustedComment;
+  }
+  return Verdict::Good;
+}
 
+Verdict verifyFile(const QString& path, const Signature& signature, const PublicKey& key) {
+  if (sodium_init() < 0) return Verdict::Unreadable;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Verdict::Unreadable;
   crypto_generichash_blake2b_state state;
@@ -81,20 +95,9 @@ Verdict verifyFile(const QString& path, const Signature& signature, const Public
     crypto_generichash_blake2b_update(&state, reinterpret_cast<const unsigned char*>(piece.constData()),
                                       static_cast<unsigned long long>(n));
   }
-  std::array<unsigned char, crypto_generichash_blake2b_BYTES_MAX> hash{};
+  Hash hash{};
   crypto_generichash_blake2b_final(&state, hash.data(), hash.size());
-
-  if (crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data()) != 0) {
-    return Verdict::BadSignature;
-  }
-  QByteArray signedComment(reinterpret_cast<const char*>(signature.signature.data()), 64);
-  signedComment += signature.trustedComment;
-  if (crypto_sign_verify_detached(signature.globalSignature.data(),
-                                  reinterpret_cast<const unsigned char*>(signedComment.constData()),
-                                  static_cast<unsigned long long>(signedComment.size()), key.key.data()) != 0) {
-    return Verdict::BadTrustedComment;
-  }
-  return Verdict::Good;
+  return verifyHash(hash, signature, key);
 }
 
 }  // namespace Minisign

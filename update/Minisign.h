@@ -29,6 +29,10 @@ std::optional<Signature> parseSignature(const QByteArray& text);
 
 enum class Verdict { Good, WrongKey, BadSignature, BadTrustedComment, Unreadable };
 
+using Hash = std::array<unsigned char, 64>;
+
+// Checks both signatures of a file given by its BLAKE2b-512 hash.
+Verdict verifyHash(const Hash& hash, const Signature& signature, const PublicKey& key);
 // Hashes the file in pieces (it may be hundreds of megabytes) and checks both signatures.
 Verdict verifyFile(const QString& path, const Signature& signature, const PublicKey& key);
 

@@ -1,7 +1,5 @@
 #include "update/Updater.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <limits>
 
@@ -56,10 +54,7 @@ void Updater::fetchClient() { client_.start(host_, port_, path_, &temporary_, kM
 
 void Updater::fetchSignature() {
   // On disk before anything relies on it, so a crash after the rename keeps a whole client.
-  if (temporary_.open(QIODevice::ReadWrite)) {
-    ::fsync(temporary_.handle());
-    temporary_.close();
-  }
+  temporary_.makeDurable();
   emit StatusText(QStringLiteral("下载完成,正在操作 请稍候."));
   delay_.reset();
   signatureGet_.start(host_, port_, path_ + QStringLiteral(".minisig"), &signature_, kMaxSignatureBytes);
@@ -88,7 +83,8 @@ void Updater::verifyAndReplace() {
   if (!key) return refuse(tr("没有可用的更新公钥"));
   const auto signature = Minisign::parseSignature(signature_.data());
   if (!signature) return refuse(tr("签名文件无法识别"));
-  switch (Minisign::verifyFile(temporary_.fileName(), *signature, *key)) {
+  // The file was hashed as it was written.
+  switch (Minisign::verifyHash(temporary_.hash(), *signature, *key)) {
     case Minisign::Verdict::Good:
       return replaceClient();
     case Minisign::Verdict::WrongKey:
@@ -103,7 +99,7 @@ void Updater::verifyAndReplace() {
 }
 
 void Updater::refuse(const QString& reason) {
-  temporary_.remove();
+  QFile::remove(temporary_.fileName());
   const QString message = kVerifyFailed + QLatin1Char('\n') + reason;
   emit StatusText(kVerifyFailed);
   emit VerifyFailed(message);
@@ -119,7 +115,7 @@ void Updater::replaceClient() {
   const QString client = folder_ + QStringLiteral("/veltro.exe");
   // The verified file is renamed over the client in one step: at every moment a whole client
   // (old or new) is in place. Each step below goes on when the one before failed.
-  temporary_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+  QFile::setPermissions(temporary_.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                             QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                             QFileDevice::ExeOther);
   const bool placed = std::rename(QFile::encodeName(temporary_.fileName()).constData(),
@@ -131,6 +127,6 @@ void Updater::replaceClient() {
   if (placed && (extension == QStringLiteral("exe") || extension == QStringLiteral("bin"))) {
     QProcess::startDetached(client, {QStringLiteral("reinstall")}, folder_);
   }
-  temporary_.remove();
+  QFile::remove(temporary_.fileName());
   emit Finished();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QBuffer>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include "update/HandGet.h"
+#include "update/HashingFile.h"
+#include "update/MemorySink.h"
 #include "update/RetryDelay.h"
 
 // The update itself, without its window: the new client downloaded into "~veltro.exe.tmp", its
@@ -52,8 +52,8 @@ class Updater : public QObject {
   QString host_;
   int port_;
   QString path_;
-  QFile temporary_;
-  QBuffer signature_;
+  HashingFile temporary_;
+  MemorySink signature_;
   HandGet client_;
   HandGet signatureGet_;
   RetryDelay delay_;
