@@ -223,7 +223,8 @@ TEST(Updater, IncompleteRepliesNeverCount) {
 TEST(Updater, CancelKeepsTheFolderAndThePartialFile) {
   REQUIRE_DEVSERVICE();
   UpdateStage stage;
-  stage.publish({{"close_after", 150000}});
+  // The service sends part of the file and then holds the connection open.
+  stage.publish({{"stall_after", 150000}});
   stage.writeSettings();
   writeOldClients(stage.folder());
   UpdaterRun run(stage);
@@ -245,6 +246,8 @@ TEST(Updater, CancelKeepsTheFolderAndThePartialFile) {
   });
   ASSERT_TRUE(run.ended.wait(kWaitMs));
   EXPECT_TRUE(cancelled);
+  EXPECT_EQ(label(run.form, "Label1")->text(), QStringLiteral("正在下载50.00% 150/300 kb...."));
+  EXPECT_EQ(run.form.fillWidth(), 125);
   expectUntouched(stage);
   EXPECT_EQ(stage.folder().read(QStringLiteral("~veltro.exe.tmp")), stage.newClient().left(150000));
 }

@@ -15,6 +15,7 @@ Control (POST /_dev/update, JSON):
   "tamper": true          one byte of the served body is changed (the signature no longer fits)
   "no_signature": true    the .minisig answers 404
   "close_after": N        the header announces the whole file, N body bytes go out, then close
+  "stall_after": N        like close_after, but the connection stays open (STALL_LIMIT s) first
   "split_header": true    the header goes out in two segments, 0.2 s apart
   "no_length": true       no Content-Length line; the body runs to the close
   "extra": N              N bytes more than announced follow the body
@@ -37,6 +38,7 @@ SIGNATURE_SUFFIX = ".minisig"
 HEAD_LIMIT = 65536
 SPLIT_PAUSE = 0.2
 CHUNK = 1 << 20
+STALL_LIMIT = 60.0  # a stalled reply still ends by itself
 
 
 class Site:
@@ -195,7 +197,8 @@ class Updates:
             sock.sendall(header[half:])
         else:
             sock.sendall(header)
-        limit = size if switches.get("close_after") is None else min(size, int(switches["close_after"]))
+        cut = switches.get("close_after", switches.get("stall_after"))
+        limit = size if cut is None else min(size, int(cut))
         tamper_at = size // 2 if switches.get("tamper") else -1
         with open(file, "rb") as f:
             if tamper_at < 0:
@@ -213,6 +216,12 @@ class Updates:
                     sent += len(block)
         if switches.get("extra"):
             sock.sendall(b"X" * int(switches["extra"]))
+        if switches.get("stall_after") is not None:
+            sock.settimeout(STALL_LIMIT)
+            try:
+                sock.recv(1)  # until the client goes or the limit passes
+            except OSError:
+                pass
         sock.shutdown(socket.SHUT_RDWR)
 
 
