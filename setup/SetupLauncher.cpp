@@ -12,15 +12,16 @@ QString findClient(const QString& folder) {
   return programs.isEmpty() ? QString() : programs.first();
 }
 
-void run(const QString& folder) {
+bool startClient(const QString& folder) {
   const QString client = findClient(folder);
-  if (client.isEmpty()) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("没有找到相关文件，请重新下载。"), QMessageBox::Ok);
-    box.exec();
-    return;
-  }
-  // A client that cannot be started is not reported: the launcher just ends.
+  if (client.isEmpty()) return false;
   QProcess::startDetached(client, {QStringLiteral("reinstall")}, folder);
+  return true;
+}
+
+void sayNoClient() {
+  QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("没有找到相关文件，请重新下载。"), QMessageBox::Ok);
+  box.exec();
 }
 
 }  // namespace SetupLauncher

@@ -11,8 +11,12 @@ inline const QString kTitle = QStringLiteral("VELTRO");
 // The first client program of the folder in name order ("" when there is none).
 QString findClient(const QString& folder);
 
-// Starts the client found in folder with the single argument "reinstall" (no shell, no waiting);
-// without one, says so in a message box and returns when it is closed. Needs a QApplication.
-void run(const QString& folder);
+// Starts the client found in folder with the single argument "reinstall" (no shell, no waiting).
+// False when the folder holds no client; a client that cannot be started is not reported.
+bool startClient(const QString& folder);
+
+// Says that no client was found, in a message box; returns when it is closed. Needs a
+// QApplication.
+void sayNoClient();
 
 }  // namespace SetupLauncher

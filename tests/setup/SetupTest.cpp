@@ -50,7 +50,12 @@ TEST(SetupLauncher, StartsTheFirstClientWithReinstall) {
     }
     const QString program = folder.file(QStringLiteral("setup.exe"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_PROGRAM_DIR "/setup.exe"), program));
+    // No display: finding and starting the client needs none.
     QProcess setup;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    setup.setProcessEnvironment(environment);
     setup.start(program, {});
     ASSERT_TRUE(setup.waitForFinished(kWaitMs));
     EXPECT_EQ(setup.exitCode(), 0);
@@ -77,7 +82,8 @@ TEST(SetupLauncher, NoClientSaysSo) {
     }
     EXPECT_EQ(SetupLauncher::findClient(folder.path()), QString());
     MessageBoxCatcher boxes;
-    SetupLauncher::run(folder.path());
+    EXPECT_FALSE(SetupLauncher::startClient(folder.path()));
+    SetupLauncher::sayNoClient();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.text(), QStringLiteral("没有找到相关文件，请重新下载。"));
     EXPECT_EQ(boxes.title(), SetupLauncher::kTitle);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -18,6 +20,15 @@
 #include "tests/update/Waits.h"
 #include "update/Form1.h"
 #include "update/Updater.h"
+
+// Takes the addresses the updater asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+  Q_INVOKABLE void open(const QUrl& url) { opened << url; }
+};
 
 namespace {
 
@@ -288,6 +299,55 @@ TEST(Updater, BadCommandLineOrAddressIsRefused) {
   }
 }
 
+TEST(Updater, TheSiteLinkOpensTheSiteInTheBrowser) {
+  REQUIRE_DEVSERVICE();
+  UpdateStage stage;
+  stage.publish({{"stall_after", 0}});
+  stage.writeSettings();
+  UpdaterRun run(stage);
+  run.form.load({QStringLiteral("x")});
+  UrlCatcher browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+  click(label(run.form, "Label2_1"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+  ASSERT_EQ(browser.opened.size(), 1);
+  EXPECT_EQ(browser.opened[0], QUrl(stage.siteRoot()));
+  EXPECT_EQ(run.ended.count(), 0);
+  click(label(run.form, "Label2_0"));
+}
+
+TEST(Updater, ADeadServerIsTriedAgainAfterAWait) {
+  UpdateStage stage;
+  stage.writeSettings(QStringLiteral("-"), QStringLiteral("http://127.0.0.1:1/"));
+  UpdaterRun run(stage);
+  run.form.load({QStringLiteral("x")});
+  QSignalSpy status(run.updater(), &Updater::StatusText);
+  QStringList seen;
+  while (!seen.contains(QStringLiteral("正在连接到127.0.0.1....")) && status.wait(kWaitMs)) {
+    while (!status.isEmpty()) seen << status.takeFirst().at(0).toString();
+  }
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_TRUE(seen[0].startsWith(QStringLiteral("SOCKET ERROR:"))) << seen.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(seen.last(), QStringLiteral("正在连接到127.0.0.1...."));
+  click(label(run.form, "Label2_0"));
+}
+
+TEST(Updater, WhenTheNewClientCannotBePlacedTheOldOnesStay) {
+  REQUIRE_DEVSERVICE();
+  UpdateStage stage;
+  stage.publish();
+  stage.writeSettings();
+  // A folder where the client belongs: the rename fails.
+  ASSERT_TRUE(QDir().mkpath(stage.folder().file(QStringLiteral("veltro.exe"))));
+  stage.folder().write(QStringLiteral("Veltro_bak.exe"), "older client");
+  UpdaterRun run(stage);
+  ASSERT_TRUE(run.run());
+  EXPECT_EQ(stage.folder().read(QStringLiteral("Veltro_bak.exe")), QByteArray("older client"));
+  EXPECT_TRUE(QFileInfo(stage.folder().file(QStringLiteral("veltro.exe"))).isDir());
+  EXPECT_FALSE(QFileInfo::exists(stage.started()));
+  EXPECT_FALSE(QFileInfo::exists(stage.temporary()));
+}
+
 TEST(UpdaterWindow, ProgressText) {
   const std::tuple<qint64, qint64, const char*> cases[] = {
       {45678, 100000, "正在下载45.68% 45/100 kb...."},
@@ -337,3 +397,5 @@ TEST(UpdaterWindow, GeometryAndColours) {
 }
 
 }  // namespace
+
+#include "UpdaterTest.moc"
