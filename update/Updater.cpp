@@ -4,7 +4,7 @@
 #include <limits>
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -35,7 +35,7 @@ Updater::Updater(const QString& folder, const QString& host, int port, const QSt
           [this](const QString& host) { emit StatusText(QStringLiteral("正在连接到") + host + QStringLiteral("....")); });
   connect(&client_, &HandGet::Sending, this, [this] { emit StatusText(QStringLiteral("发送请求....")); });
   connect(&client_, &HandGet::Progress, this, &Updater::Progress);
-  connect(&client_, &HandGet::Done, this, &Updater::fetchSignature);
+  connect(&client_, &HandGet::Done, this, &Updater::onClientDone);
   connect(&client_, &HandGet::Failed, this, &Updater::onClientFailed);
   connect(&signatureGet_, &HandGet::Done, this, &Updater::verifyAndReplace);
   connect(&signatureGet_, &HandGet::Failed, this, &Updater::onSignatureFailed);
@@ -52,11 +52,15 @@ void Updater::stop() {
 
 void Updater::fetchClient() { client_.start(host_, port_, path_, &temporary_, kMaxClientBytes); }
 
-void Updater::fetchSignature() {
+void Updater::onClientDone() {
   // On disk before anything relies on it, so a crash after the rename keeps a whole client.
   temporary_.makeDurable();
   emit StatusText(QStringLiteral("下载完成,正在操作 请稍候."));
   delay_.reset();
+  fetchSignature();
+}
+
+void Updater::fetchSignature() {
   signatureGet_.start(host_, port_, path_ + QStringLiteral(".minisig"), &signature_, kMaxSignatureBytes);
 }
 

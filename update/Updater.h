@@ -40,6 +40,7 @@ class Updater : public QObject {
 
  private:
   void fetchClient();
+  void onClientDone();
   void fetchSignature();
   void onClientFailed(HandGet::Failure kind, const QString& description);
   void onSignatureFailed(HandGet::Failure kind, const QString& description);
