@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include "update/ClientProgram.h"
+#include "platform/ClientProgram.h"
 
 namespace SetupLauncher {
 

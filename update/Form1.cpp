@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 #include "update/LinkLabel.h"
 #include "update/Module1.h"
 #include "update/UpdateSettings.h"

@@ -8,8 +8,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "client/service/GetPathPart.h"
-#include "update/ClientProgram.h"
+#include "platform/GetPathPart.h"
+#include "platform/ClientProgram.h"
 #include "update/Minisign.h"
 #include "update/UpdateSettings.h"
 

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "update/ClientProgram.h"
+#include "platform/ClientProgram.h"
 #include "update/HandGet.h"
 #include "update/Minisign.h"
 #include "update/Module1.h"

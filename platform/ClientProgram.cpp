@@ -1,9 +1,9 @@
-#include "update/ClientProgram.h"
+#include "platform/ClientProgram.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "client/service/GetPathPart.h"
+#include "platform/GetPathPart.h"
 
 namespace ClientProgram {
 
