@@ -87,7 +87,9 @@ TEST_F(ClientProgramTest, AFreshFolderShowsTheAgreementInstallsOnAcceptanceThenS
 
   QProcess& next = start();
   ASSERT_TRUE(saysMainWindowOpened(next));
+  EXPECT_FALSE(windowOf(next, QStringLiteral("^btn_loginout$"), true).isEmpty());
   EXPECT_TRUE(windowOf(next, kAgreementTitle, false).isEmpty());
+  EXPECT_EQ(next.state(), QProcess::Running);  // the main window goes on alone
   EXPECT_EQ(storedCount(), QStringLiteral("1"));
 }
 

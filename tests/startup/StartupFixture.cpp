@@ -25,6 +25,8 @@ void StartupTest::SetUp() {
   savedHome_ = qgetenv("HOME");
   QDir().mkpath(home());
   QDir().mkpath(folder->file(QStringLiteral("run")));
+  // A runtime folder is the user's alone; Qt warns about any other.
+  QFile::setPermissions(folder->file(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("HOME", home().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home() + QStringLiteral("/.config")).toUtf8());
   qputenv("XDG_DATA_HOME", (home() + QStringLiteral("/.local/share")).toUtf8());
