@@ -19,7 +19,6 @@ class SingleInstance {
   static QString lockPath(const QString& programFolder);
 
   explicit SingleInstance(const QString& lockPath);
-  bool held() const { return lock_.isLocked(); }
 
  private:
   QLockFile lock_;
