@@ -46,6 +46,8 @@ class VScroll final : public QWidget {
   double trackHeight() const;  // twips
   bool upRepeating() const { return upRepeat_; }
   bool downRepeating() const { return downRepeat_; }
+  // True while a held arrow keeps stepping.
+  bool stepping() const { return repeat_.isActive(); }
 
   QWidget* upArrow() const;
   QWidget* downArrow() const;
