@@ -1,5 +1,6 @@
 #include "client/ui/Description.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -136,15 +137,22 @@ void Description::entryDoubleClicked(qint16) {
 
 void Description::centreOnOwner() {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   QRect area;
   if (owner && owner->isVisible()) {
     area = owner->frameGeometry();
-  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  } else if (screen) {
     area = screen->availableGeometry();
   }
   if (area.isNull()) return;
   QRect frame(QPoint(0, 0), kOuterSize);
   frame.moveCenter(area.center());
+  // An owner that reaches past the screen's edge still gets the whole window on the screen.
+  if (screen) {
+    const QRect visible = screen->availableGeometry();
+    frame.moveLeft(std::max(visible.left(), std::min(frame.left(), visible.right() + 1 - frame.width())));
+    frame.moveTop(std::max(visible.top(), std::min(frame.top(), visible.bottom() + 1 - frame.height())));
+  }
   move(frame.topLeft());
 }
 

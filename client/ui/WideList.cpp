@@ -35,7 +35,12 @@ class WideListLabel final : public QWidget {
     QPainter painter(this);
     painter.setPen(Qt::black);
     const QFontMetricsF metrics(font());
-    QTextLayout layout(text_, font());
+    // Line ends in the text break the lines, as they do in a label.
+    QString shown = text_;
+    shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    shown.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    QTextLayout layout(shown, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -52,10 +57,10 @@ class WideListLabel final : public QWidget {
     layout.endLayout();
     if (lines.isEmpty()) return;
     const QTextLine last = lines.back();
-    const bool cut = last.textStart() + last.textLength() < text_.size();
+    const bool cut = last.textStart() + last.textLength() < shown.size();
     for (const QTextLine& line : lines) {
       if (cut && line.lineNumber() == last.lineNumber()) {
-        const QString rest = text_.mid(line.textStart()).simplified();
+        const QString rest = shown.mid(line.textStart()).simplified();
         painter.drawText(QPointF(0, line.y() + line.ascent()), metrics.elidedText(rest, Qt::ElideRight, width()));
       } else {
         line.draw(&painter, QPointF(0, 0));
