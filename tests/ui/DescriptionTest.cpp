@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -480,6 +481,19 @@ TEST_F(DescriptionWindow, ModalOverItsOwnerWithTwentyOfTwentyFive) {
     EXPECT_EQ(window.VScroll1()->Value(), 0);
     EXPECT_EQ(window.WideList1()->y(), 0);
     EXPECT_EQ(window.VScroll1()->thumb()->y(), 23);
+    window.reject();
+  });
+  window.Load_1();
+}
+
+TEST_F(DescriptionWindow, AnOwnerPastTheScreensEdgeStillGetsTheWholeWindowOnIt) {
+  const QRect screen = owner_.screen()->availableGeometry();
+  owner_.setGeometry(screen.left() - 500, screen.top() - 400, 900, 700);
+  Description window(&owner_);
+  window.Label2()->setText(QStringLiteral("The Ring"));
+  window.LType = 2;
+  whenModal([&](QWidget*) {
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().x() << "," << window.frameGeometry().y();
     window.reject();
   });
   window.Load_1();
