@@ -4,7 +4,6 @@
 #include "cli/TerminalFrontend.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
-#include "platform/sound/WavePlayer.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
 
   Cli::TerminalFrontend terminal;
   setFrontend(&terminal);
-  Variable::setSoundPlayer(&WavePlayer::play);
   const int status = command->run(args.mid(1));
   Cli::out().flush();
   Cli::err().flush();
