@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -246,6 +248,44 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
   return values;
 }
 
+// Which version of the file a parsed document is: a writer replaces the file (a new inode) or
+// changes its size or times.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  timespec changed{};
+
+  static std::optional<FileIdentity> of(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileIdentity::of(st);
+}
+
+// The parsed store is kept between operations, so a read is a search and not a parse of the
+// whole file. It is used only while the file is still the version it was parsed from (checked
+// under the store's lock); any other writer makes the next operation read the file again.
+struct KeptStore {
+  Doc doc;
+  FileIdentity identity;
+};
+
+std::map<QString, KeptStore>& keptStores() {
+  static std::map<QString, KeptStore> kept;
+  return kept;
+}
+
 // Keeps other processes out of the store from load to save. A lock of the system on a file of
 // its own: it ends with the process that holds it, so a crash never leaves the store locked.
 class StoreLock {
@@ -299,7 +339,7 @@ class Operation {
   bool save();
   const Failure& failure() const { return failure_; }
 
-  xmlNode* root() const { return xmlDocGetRootElement(doc_.get()); }
+  xmlNode* root() const { return xmlDocGetRootElement(doc_); }
   // The first record matching expr below the document element, in document order.
   xmlNode* select(const QString& expr) const;
 
@@ -308,9 +348,13 @@ class Operation {
   bool startFresh();
   bool moveAside(const QString& reason);
 
+  // Keeps the document for the next operation as the version of the file now on disk.
+  void keep(Doc doc, const std::optional<FileIdentity>& identity);
+  void forget();
+
   QString path_;
   StoreLock lock_;
-  Doc doc_;
+  xmlDoc* doc_ = nullptr;  // owned by the kept store
   Failure failure_;
   QString notice_;
 };
@@ -324,15 +368,26 @@ xmlDoc* Operation::load() {
     if (!startFresh()) return nullptr;
     Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：") + path_);
   }
+  auto kept = keptStores().find(path_);
+  if (kept != keptStores().end()) {
+    if (identityOf(path_) == std::optional(kept->second.identity)) {
+      doc_ = kept->second.doc.get();
+      return doc_;
+    }
+    keptStores().erase(kept);
+  }
   QFile file(path_);
   QString problem;
   if (file.open(QIODevice::ReadOnly)) {
+    // The version read is the one the open file is, whatever happens to the path meanwhile.
+    struct stat st {};
+    const bool known = ::fstat(file.handle(), &st) == 0;
     const QByteArray bytes = file.readAll();
     if (file.error() == QFileDevice::NoError) {
       Parsed parsed = parse(bytes);
       if (parsed.doc) {
-        doc_ = std::move(parsed.doc);
-        return doc_.get();
+        keep(std::move(parsed.doc), known ? FileIdentity::of(st) : std::nullopt);
+        return doc_;
       }
       problem = parsed.error;
     } else {
@@ -343,9 +398,25 @@ xmlDoc* Operation::load() {
   }
   file.close();
   if (!moveAside(problem)) return nullptr;
-  Parsed fresh = parse(MessionStore::templateBytes());
-  doc_ = std::move(fresh.doc);
-  return doc_.get();
+  keep(parse(MessionStore::templateBytes()).doc, identityOf(path_));
+  return doc_;
+}
+
+void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity) {
+  doc_ = doc.get();
+  if (identity) {
+    keptStores()[path_] = KeptStore{std::move(doc), *identity};
+  } else {
+    // Without a version to check against it is used for this operation only.
+    KeptStore& once = keptStores()[path_];
+    once.doc = std::move(doc);
+    once.identity = FileIdentity{};
+  }
+}
+
+void Operation::forget() {
+  keptStores().erase(path_);
+  doc_ = nullptr;
 }
 
 bool Operation::startFresh() { return writeBytes(MessionStore::templateBytes()); }
@@ -369,9 +440,10 @@ bool Operation::moveAside(const QString& reason) {
 bool Operation::save() {
   xmlChar* memory = nullptr;
   int size = 0;
-  xmlDocDumpMemoryEnc(doc_.get(), &memory, &size, "GB2312");
+  xmlDocDumpMemoryEnc(doc_, &memory, &size, "GB2312");
   if (!memory) {
     failure_ = {QStringLiteral("内存不足"), 7};
+    forget();
     return false;
   }
   QByteArray bytes(reinterpret_cast<const char*>(memory), size);
@@ -379,12 +451,20 @@ bool Operation::save() {
   // Line ends as the template has them: CR LF after the declaration and at the end.
   if (const qsizetype end = bytes.indexOf("?>\n"); end >= 0) bytes.replace(end, 3, "?>\r\n");
   if (bytes.endsWith('\n') && !bytes.endsWith("\r\n")) bytes.insert(bytes.size() - 1, '\r');
-  // Never write what could not be read back.
-  if (!parse(bytes).doc) {
-    failure_ = kBadArgument;
+  // No parse of the text as a check: the document came from a parse, and every value put into it
+  // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
+  if (!writeBytes(bytes)) {
+    // The document holds a change the file does not: read the file again next time.
+    forget();
     return false;
   }
-  return writeBytes(bytes);
+  const auto identity = identityOf(path_);
+  if (!identity) {
+    forget();
+    return true;
+  }
+  keptStores()[path_].identity = *identity;
+  return true;
 }
 
 bool Operation::writeBytes(const QByteArray& bytes) {
@@ -398,7 +478,7 @@ bool Operation::writeBytes(const QByteArray& bytes) {
 }
 
 xmlNode* Operation::select(const QString& expr) const {
-  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_.get()));
+  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_));
   if (!ctx) return nullptr;
   ctx->node = root();
   const QByteArray utf8 = expr.toUtf8();
@@ -483,11 +563,19 @@ bool MessionStore::SaveMession(const MessionInfo& task) const {
     logFailure(kMarkSave, kRecordMissing);
     return false;
   }
+  // A damaged record is not patched by appending what it lacks: that would put its elements out
+  // of order. It is reported, and the file stays as it is.
+  QList<xmlNode*> children;
   for (const auto& [name, value] : std::get<0>(values)) {
     xmlNode* child = childElement(record, name);
-    if (!child) child = xmlNewChild(record, nullptr, X(name), nullptr);
-    setText(child, value);
+    if (!child) {
+      logFailure(kMarkSave, kRecordMissing);
+      return false;
+    }
+    children << child;
   }
+  qsizetype at = 0;
+  for (const auto& [name, value] : std::get<0>(values)) setText(children[at++], value);
   if (!op.save()) {
     logFailure(kMarkSave, op.failure());
     return false;
