@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -340,11 +341,13 @@ class Operation {
   const Failure& failure() const { return failure_; }
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_); }
-  // The first record matching expr below the document element, in document order.
-  xmlNode* select(const QString& expr) const;
+  // The first record, in document order, as "Mession[FETag='tag']" selects it.
+  xmlNode* recordByTag(const QString& tag) const;
+  // The first record, in document order, as "Mession[UpDateState!=3]" selects it.
+  xmlNode* firstRunnable() const;
 
  private:
-  bool writeBytes(const QByteArray& bytes);
+  bool writeBytes(const QList<QByteArrayView>& parts);
   bool startFresh();
   bool moveAside(const QString& reason);
 
@@ -419,7 +422,12 @@ void Operation::forget() {
   doc_ = nullptr;
 }
 
-bool Operation::startFresh() { return writeBytes(MessionStore::templateBytes()); }
+bool Operation::startFresh() {
+  const QByteArray bytes = MessionStore::templateBytes();
+  return writeBytes({QByteArrayView(bytes)});
+}
+
+void xmlFreeFunc(xmlChar* memory) { xmlFree(memory); }
 
 bool Operation::moveAside(const QString& reason) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -446,14 +454,23 @@ bool Operation::save() {
     forget();
     return false;
   }
-  QByteArray bytes(reinterpret_cast<const char*>(memory), size);
-  xmlFree(memory);
-  // Line ends as the template has them: CR LF after the declaration and at the end.
-  if (const qsizetype end = bytes.indexOf("?>\n"); end >= 0) bytes.replace(end, 3, "?>\r\n");
-  if (bytes.endsWith('\n') && !bytes.endsWith("\r\n")) bytes.insert(bytes.size() - 1, '\r');
+  std::unique_ptr<xmlChar, decltype(&xmlFreeFunc)> owned(memory, &xmlFreeFunc);
+  const QByteArrayView all(reinterpret_cast<const char*>(memory), size);
+  // Line ends as the template has them: CR LF after the declaration and at the end. Written in
+  // pieces around them, so a large store is not copied to change two bytes.
+  QList<QByteArrayView> parts;
+  qsizetype at = 0;
+  if (const qsizetype end = all.indexOf("?>\n"); end >= 0) {
+    parts << all.first(end) << QByteArrayView("?>\r\n");
+    at = end + 3;
+  }
+  const QByteArrayView rest = all.sliced(at);
+  const bool bareEnd = rest.endsWith('\n') && !rest.endsWith("\r\n") && !(rest.size() == 1 && at > 0 && all[at - 1] == '\r');
+  if (bareEnd) parts << rest.chopped(1) << QByteArrayView("\r\n");
+  else parts << rest;
   // No parse of the text as a check: the document came from a parse, and every value put into it
   // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
-  if (!writeBytes(bytes)) {
+  if (!writeBytes(parts)) {
     // The document holds a change the file does not: read the file again next time.
     forget();
     return false;
@@ -467,9 +484,11 @@ bool Operation::save() {
   return true;
 }
 
-bool Operation::writeBytes(const QByteArray& bytes) {
+bool Operation::writeBytes(const QList<QByteArrayView>& parts) {
   QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  bool ok = file.open(QIODevice::WriteOnly);
+  for (const QByteArrayView part : parts) ok = ok && file.write(part.data(), part.size()) == part.size();
+  if (!ok || !file.commit()) {
     failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
     file.cancelWriting();
     return false;
@@ -477,18 +496,67 @@ bool Operation::writeBytes(const QByteArray& bytes) {
   return true;
 }
 
-xmlNode* Operation::select(const QString& expr) const {
-  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_));
-  if (!ctx) return nullptr;
-  ctx->node = root();
-  const QByteArray utf8 = expr.toUtf8();
-  std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X(utf8.constData()), ctx.get()));
-  if (!result || result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval)) return nullptr;
-  return xmlXPathNodeSetItem(result->nodesetval, 0);
+// The two selections walk the records themselves: an XPath evaluation per operation costs more
+// than the rest of a read on a large store. What they match is exactly what the expressions do.
+bool isElement(const xmlNode* n, const char* name) {
+  return n->type == XML_ELEMENT_NODE && !n->ns && xmlStrEqual(n->name, X(name));
 }
 
-// Only a well-formed tag ever becomes part of an expression.
-QString byTag(const QString& tag) { return QStringLiteral("Mession[FETag='") + tag + QStringLiteral("']"); }
+QByteArray contentOf(xmlNode* n) {
+  // Nearly always one text node: read in place, no copy made by the parser's allocator.
+  if (n->children && !n->children->next && n->children->type == XML_TEXT_NODE) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(n->children->content),
+                                   qsizetype(xmlStrlen(n->children->content)));
+  }
+  xmlChar* raw = xmlNodeGetContent(n);
+  QByteArray text(raw ? reinterpret_cast<const char*>(raw) : "");
+  xmlFree(raw);
+  return text;
+}
+
+// Whether "UpDateState!=3" holds on the record: some "UpDateState" child whose number value
+// (NaN for what is not a number) is not 3.
+bool runnable(xmlDoc* doc, xmlNode* record) {
+  for (xmlNode* c = record->children; c; c = c->next) {
+    if (!isElement(c, "UpDateState")) continue;
+    const QByteArray text = contentOf(c);
+    // XPath trims only these; plain digits are decided here, anything else by XPath itself.
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' || text[to - 1] == '\n')) --to;
+    const QByteArrayView digits = QByteArrayView(text).sliced(from, to - from);
+    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      qsizetype lead = 0;
+      while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
+      if (digits.sliced(lead) != QByteArrayView("3")) return true;
+      continue;
+    }
+    std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc));
+    if (!ctx) continue;
+    ctx->node = record;
+    std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X("UpDateState!=3"), ctx.get()));
+    if (result && xmlXPathCastToBoolean(result.get())) return true;
+  }
+  return false;
+}
+
+xmlNode* Operation::recordByTag(const QString& tag) const {
+  const QByteArray wanted = tag.toUtf8();
+  for (xmlNode* r = root()->children; r; r = r->next) {
+    if (!isElement(r, "Mession")) continue;
+    for (xmlNode* c = r->children; c; c = c->next) {
+      if (isElement(c, "FETag") && contentOf(c) == wanted) return r;
+    }
+  }
+  return nullptr;
+}
+
+xmlNode* Operation::firstRunnable() const {
+  for (xmlNode* r = root()->children; r; r = r->next) {
+    if (isElement(r, "Mession") && runnable(doc_, r)) return r;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -537,7 +605,7 @@ bool MessionStore::AddMession(const MessionInfo& task) const {
     logFailure(kMarkAdd, op.failure());
     return false;
   }
-  if (op.select(byTag(task.FETag()))) return true;
+  if (op.recordByTag(task.FETag())) return true;
   xmlNode* record = xmlNewChild(op.root(), nullptr, X("Mession"), nullptr);
   for (const auto& [name, value] : std::get<0>(values)) setText(xmlNewChild(record, nullptr, X(name), nullptr), value);
   if (!op.save()) {
@@ -558,7 +626,7 @@ bool MessionStore::SaveMession(const MessionInfo& task) const {
     logFailure(kMarkSave, op.failure());
     return false;
   }
-  xmlNode* record = isTag(task.FETag()) ? op.select(byTag(task.FETag())) : nullptr;
+  xmlNode* record = isTag(task.FETag()) ? op.recordByTag(task.FETag()) : nullptr;
   if (!record) {
     logFailure(kMarkSave, kRecordMissing);
     return false;
@@ -587,7 +655,7 @@ bool MessionStore::Delete(const QString& tag) const {
   if (!isTag(tag)) return false;
   Operation op(path());
   if (!op.load()) return false;
-  xmlNode* record = op.select(byTag(tag));
+  xmlNode* record = op.recordByTag(tag);
   if (!record) return false;
   xmlUnlinkNode(record);
   xmlFreeNode(record);
@@ -604,7 +672,7 @@ std::optional<MessionInfo> MessionStore::getNext() const {
     logFailure(kMarkNext, op.failure());
     return std::nullopt;
   }
-  xmlNode* record = op.select(QStringLiteral("Mession[UpDateState!=3]"));
+  xmlNode* record = op.firstRunnable();
   if (!record) return std::nullopt;
   auto task = readRecord(record);
   if (auto f = std::get_if<Failure>(&task)) {
@@ -621,7 +689,7 @@ std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
     logFailure(markGet(tag), op.failure());
     return std::nullopt;
   }
-  xmlNode* record = op.select(byTag(tag));
+  xmlNode* record = op.recordByTag(tag);
   if (!record) return std::nullopt;
   auto task = readRecord(record);
   if (auto f = std::get_if<Failure>(&task)) {
