@@ -223,6 +223,8 @@ void SocketControl::settle() {
 }
 
 void SocketControl::sendFailed(int systemError) {
+  // A broken pipe is how a write learns of the reset; it is told as the reset.
+  if (systemError == EPIPE) systemError = ECONNRESET;
   dropConnection();
   emit Error(errorNumber(systemError), systemText(systemError));
 }

@@ -277,10 +277,26 @@ std::optional<FileIdentity> identityOf(const QString& path) {
 // The parsed store is kept between operations, so a read is a search and not a parse of the
 // whole file. It is used only while the file is still the version it was parsed from (checked
 // under the store's lock); any other writer makes the next operation read the file again.
+//
+// A file changed in place within the file system's clock tick keeps its times and, if its size
+// stays, looks the same; so while the file is that young the bytes it had are kept too and
+// compared (a read, no parse) before the document is trusted.
 struct KeptStore {
   Doc doc;
   FileIdentity identity;
+  bool young = false;
+  QByteArray bytes;  // the file's bytes while young
 };
+
+// Far beyond the file system's clock tick.
+constexpr qint64 kYoungNs = 200LL * 1000 * 1000;
+
+bool isYoung(const FileIdentity& identity) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  return ns(now) - std::max(ns(identity.modified), ns(identity.changed)) < kYoungNs;
+}
 
 std::map<QString, KeptStore>& keptStores() {
   static std::map<QString, KeptStore> kept;
@@ -352,7 +368,7 @@ class Operation {
   bool moveAside(const QString& reason);
 
   // Keeps the document for the next operation as the version of the file now on disk.
-  void keep(Doc doc, const std::optional<FileIdentity>& identity);
+  void keep(Doc doc, const std::optional<FileIdentity>& identity, const QByteArray& bytes);
   void forget();
 
   QString path_;
@@ -373,9 +389,21 @@ xmlDoc* Operation::load() {
   }
   auto kept = keptStores().find(path_);
   if (kept != keptStores().end()) {
-    if (identityOf(path_) == std::optional(kept->second.identity)) {
-      doc_ = kept->second.doc.get();
-      return doc_;
+    KeptStore& k = kept->second;
+    if (identityOf(path_) == std::optional(k.identity)) {
+      if (!k.young) {
+        doc_ = k.doc.get();
+        return doc_;
+      }
+      QFile file(path_);
+      if (file.open(QIODevice::ReadOnly) && file.readAll() == k.bytes) {
+        if (!isYoung(k.identity)) {
+          k.young = false;
+          k.bytes = QByteArray();
+        }
+        doc_ = k.doc.get();
+        return doc_;
+      }
     }
     keptStores().erase(kept);
   }
@@ -389,7 +417,7 @@ xmlDoc* Operation::load() {
     if (file.error() == QFileDevice::NoError) {
       Parsed parsed = parse(bytes);
       if (parsed.doc) {
-        keep(std::move(parsed.doc), known ? FileIdentity::of(st) : std::nullopt);
+        keep(std::move(parsed.doc), known ? FileIdentity::of(st) : std::nullopt, bytes);
         return doc_;
       }
       problem = parsed.error;
@@ -401,20 +429,18 @@ xmlDoc* Operation::load() {
   }
   file.close();
   if (!moveAside(problem)) return nullptr;
-  keep(parse(MessionStore::templateBytes()).doc, identityOf(path_));
+  keep(parse(MessionStore::templateBytes()).doc, identityOf(path_), MessionStore::templateBytes());
   return doc_;
 }
 
-void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity) {
+void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity, const QByteArray& bytes) {
   doc_ = doc.get();
-  if (identity) {
-    keptStores()[path_] = KeptStore{std::move(doc), *identity};
-  } else {
-    // Without a version to check against it is used for this operation only.
-    KeptStore& once = keptStores()[path_];
-    once.doc = std::move(doc);
-    once.identity = FileIdentity{};
-  }
+  KeptStore& k = keptStores()[path_];
+  k.doc = std::move(doc);
+  // Without a version to check against it is used for this operation only.
+  k.identity = identity.value_or(FileIdentity{});
+  k.young = identity && isYoung(*identity);
+  k.bytes = k.young ? bytes : QByteArray();
 }
 
 void Operation::forget() {
@@ -480,7 +506,13 @@ bool Operation::save() {
     forget();
     return true;
   }
-  keptStores()[path_].identity = *identity;
+  KeptStore& k = keptStores()[path_];
+  k.identity = *identity;
+  k.young = isYoung(*identity);
+  k.bytes.clear();
+  if (k.young) {
+    for (const QByteArrayView part : parts) k.bytes.append(part);
+  }
   return true;
 }
 
