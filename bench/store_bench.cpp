@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     changed.setContent(QStringLiteral("改过的介绍 %1").arg(r));
     if (!store.SaveMession(changed)) std::abort();
   }, savePeer));
-  print(n, "save", "durable", interleaved(repeats, [&](int r) {
+  print(n, "resave", "durable", interleaved(repeats, [&](int r) {
     changed.setContent(QStringLiteral("再改的介绍 %1").arg(r));
     if (!store.SaveMession(changed)) std::abort();
   }, durablePeer));
