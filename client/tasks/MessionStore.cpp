@@ -709,18 +709,6 @@ bool MessionStore::Delete(const QString& tag) const {
 
 namespace {
 
-// As the selection Mession[UpDateState!=3] reads it: any state element whose number is not 3.
-bool isRunnable(xmlNode* record) {
-  for (xmlNode* n = record->children; n; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, X("UpDateState"))) continue;
-    xmlChar* raw = xmlNodeGetContent(n);
-    const double value = xmlXPathCastStringToNumber(raw);
-    xmlFree(raw);
-    if (value != 3) return true;
-  }
-  return false;
-}
-
 void setProblem(QString* out, const QString& text) {
   if (out) *out = text;
 }
