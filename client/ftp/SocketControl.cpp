@@ -269,7 +269,9 @@ void SocketControl::onReadyRead() {
     if (::getsockopt(int(fd), SOL_SOCKET, SO_ERROR, &pendingError, &size) != 0) pendingError = 0;
   }
   // Taken at once, so what arrived before the peer closed stays readable after the close.
-  const QByteArray bytes = socket_->readAll();
+  // At most 1 MiB an arrival: against a fast peer readAll would gather a whole download before
+  // its reader saw a byte. What stays in the system buffer raises the next arrival.
+  const QByteArray bytes = socket_->read(kMaxArrival);
   if (!bytes.isEmpty()) {
     inbox_.append(bytes);
     emit DataArrival(inbox_.size());

@@ -37,6 +37,8 @@ class SocketControl : public QObject {
 
   // Bytes the send buffer gathers before it hands them to the system.
   static constexpr qsizetype kSendBufferBytes = 64 * 1024;
+  // Most bytes one DataArrival takes from the system.
+  static constexpr qsizetype kMaxArrival = 1024 * 1024;
 
   explicit SocketControl(QObject* parent = nullptr);
   ~SocketControl() override;
