@@ -167,13 +167,23 @@ MinFrame::MinFrame(MiniBarHost& host, QWidget* parent)
   pictures_[RefusedIcon]->setToolTip(QStringLiteral("审核未通过的文件"));
   pictures_[RestoreIcon]->setToolTip(QStringLiteral("还原主窗口"));
 
-  BarPicture* row = addPicture(Row, Twips::rect(0, 375, 4425, 360), true);
+  // The notice row overlaps the strip's foot by a pixel; it is there only while the bar has two
+  // rows, so the one-row strip keeps its own rounded foot.
+  noticeRow_ = new QWidget(this);
+  noticeRow_->setGeometry(Twips::rect(0, 375, 4425, 360));
+  noticeRow_->hide();
+  for (const int index : {Row, RowLit}) {
+    auto* picture = new BarPicture(noticeRow_, picturePath(index), true);
+    picture->setGeometry(QRect(QPoint(0, 0), noticeRow_->size()));
+    pictures_[index] = picture;
+  }
+  auto* row = static_cast<BarPicture*>(pictures_[Row]);
   row->setMouseTracking(true);
   row->onMouseMove = [this] {
     pictures_[Row]->hide();
     pictures_[RowLit]->show();
   };
-  addPicture(RowLit, Twips::rect(0, 375, 4425, 360), true)->hide();
+  pictures_[RowLit]->hide();
 
   content_ = new QLabel(this);
   content_->setGeometry(Twips::rect(150, 75, 885, 210));
@@ -321,7 +331,10 @@ void MinFrame::closeNotice() {
   pictures_[RowLit]->hide();
 }
 
-void MinFrame::setHeightTwips(double twips) { setFixedHeight(Twips::toPx(twips)); }
+void MinFrame::setHeightTwips(double twips) {
+  setFixedHeight(Twips::toPx(twips));
+  noticeRow_->setVisible(twips > MiniBarPlacement::kOneRow);
+}
 
 void MinFrame::Activate() {
   move(x(), Twips::toPx(MiniBarPlacement::kTopEdge));

@@ -74,6 +74,7 @@ class MinFrame final : public QWidget {
   QLabel* label1_;
   QLabel* label2_;
   QWidget* pictures_[kPictures] = {};
+  QWidget* noticeRow_;  // holds the notice row's two pictures
   QTimer timer1_;
   QTimer timer2_;
   qint16 TickCount_ = 0;
