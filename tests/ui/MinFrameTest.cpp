@@ -56,6 +56,64 @@ void sendMouse(QWidget* bar, QEvent::Type type, QPoint global, Qt::MouseButtons 
   QApplication::sendEvent(bar, &event);
 }
 
+// Debian's openbox on the test display for one test, so stacking and activation behave as on a
+// desktop; stopped when the test ends.
+class WindowManager {
+ public:
+  WindowManager() {
+    wm_.setProgram(QStringLiteral("openbox"));
+    wm_.setArguments({QStringLiteral("--sm-disable")});
+    wm_.setProcessChannelMode(QProcess::ForwardedChannels);
+    wm_.setStandardInputFile(QProcess::nullDevice());
+    wm_.start();
+  }
+  ~WindowManager() {
+    wm_.terminate();
+    if (!wm_.waitForFinished(5000)) {
+      wm_.kill();
+      wm_.waitForFinished(5000);
+    }
+  }
+  // True once the manager has announced itself on the root window.
+  bool ready() {
+    // A manager that ran before may have left the root's property behind: its check window
+    // must be alive and name this one.
+    return wm_.waitForStarted(5000) && QTest::qWaitFor(
+                                           [] {
+                                             const QByteArray check = rootProperty("_NET_SUPPORTING_WM_CHECK");
+                                             const qsizetype at = check.indexOf("0x");
+                                             if (at < 0) return false;
+                                             bool ok = false;
+                                             const WId id = check.mid(at).trimmed().toULongLong(&ok, 0);
+                                             return ok && windowProperty(id, "_NET_WM_NAME").contains("Openbox");
+                                           },
+                                           10000);
+  }
+  static QByteArray rootProperty(const char* name) { return xprop({QStringLiteral("-root"), QLatin1String(name)}); }
+  static QByteArray windowProperty(WId id, const char* name) {
+    return xprop({QStringLiteral("-id"), QString::number(id), QLatin1String(name)});
+  }
+  // The managed windows from the bottom of the stack up.
+  static QList<WId> stacking() {
+    QList<WId> ids;
+    const QByteArray line = rootProperty("_NET_CLIENT_LIST_STACKING");
+    for (const QByteArray& part : line.mid(line.indexOf('#') + 1).split(',')) {
+      bool ok = false;
+      const WId id = part.trimmed().toULongLong(&ok, 0);
+      if (ok) ids << id;
+    }
+    return ids;
+  }
+
+ private:
+  static QByteArray xprop(const QStringList& args) {
+    QProcess run;
+    run.start(QStringLiteral("xprop"), args);
+    return run.waitForFinished(5000) ? run.readAllStandardOutput() : QByteArray();
+  }
+  QProcess wm_;
+};
+
 class MinFrameTest : public TaskRunnerTest {
  protected:
   void SetUp() override {
@@ -455,6 +513,44 @@ TEST_F(MinFrameTest, DuringAnUploadTicksShowProgressAndRefreshOnlyAfterIt) {
   EXPECT_EQ(bar->TickCount(), 0);
   EXPECT_EQ(bar->Label1()->text(), QStringLiteral("您有1未读消息。"));
   EXPECT_TRUE(bar->Label2()->text().startsWith(QStringLiteral("升级时间：")));
+}
+
+TEST_F(MinFrameTest, UnderAWindowManagerItStaysAboveOrdinaryWindowsAndOutOfTheTaskBar) {
+  stopTimers();
+  WindowManager wm;
+  ASSERT_TRUE(wm.ready());
+  QWidget other;
+  other.setWindowTitle(QStringLiteral("other"));
+  other.setGeometry(500, 100, 400, 300);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 10000));
+  showBar();
+  const WId barId = bar->winId();
+  const QByteArray state = WindowManager::windowProperty(barId, "_NET_WM_STATE");
+  EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+  // A utility window: task bars leave it out.
+  const QByteArray type = WindowManager::windowProperty(barId, "_NET_WM_WINDOW_TYPE");
+  EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
+
+  // An ordinary window raised and activated still lies below the bar.
+  other.raise();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return WindowManager::stacking().contains(other.winId()); }, 5000));
+  const QList<WId> stack = WindowManager::stacking();
+  EXPECT_GT(stack.indexOf(barId), stack.indexOf(other.winId()));
+
+  // Dragged down and let go, then activated: back at the top edge.
+  const QPoint grab = bar->mapToGlobal(QPoint(20, 10));
+  sendMouse(bar, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  sendMouse(bar, QEvent::MouseMove, grab + QPoint(0, 200), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->y() > 100; }, 5000));
+  bar->move(bar->x(), 250);
+  bar->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bar));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->y() == -2; }, 5000)) << bar->y();
+  sendMouse(bar, QEvent::MouseButtonRelease, grab + QPoint(0, 200), Qt::NoButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return bar->y() == -2; }, 5000)) << bar->y();
 }
 
 }  // namespace
