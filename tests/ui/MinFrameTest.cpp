@@ -517,15 +517,22 @@ TEST_F(MinFrameTest, DuringAnUploadTicksShowProgressAndRefreshOnlyAfterIt) {
 
 TEST_F(MinFrameTest, UnderAWindowManagerItStaysAboveOrdinaryWindowsAndOutOfTheTaskBar) {
   stopTimers();
-  WindowManager wm;
-  ASSERT_TRUE(wm.ready());
   QWidget other;
   other.setWindowTitle(QStringLiteral("other"));
   other.setGeometry(500, 100, 400, 300);
   other.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 10000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   showBar();
   const WId barId = bar->winId();
+  // The manager takes both windows over when it starts.
+  WindowManager wm;
+  ASSERT_TRUE(wm.ready());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QList<WId> managed = WindowManager::stacking();
+        return managed.contains(barId) && managed.contains(other.winId());
+      },
+      10000));
   const QByteArray state = WindowManager::windowProperty(barId, "_NET_WM_STATE");
   EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
   // A utility window: task bars leave it out.
@@ -536,7 +543,6 @@ TEST_F(MinFrameTest, UnderAWindowManagerItStaysAboveOrdinaryWindowsAndOutOfTheTa
   other.raise();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return WindowManager::stacking().contains(other.winId()); }, 5000));
   const QList<WId> stack = WindowManager::stacking();
   EXPECT_GT(stack.indexOf(barId), stack.indexOf(other.winId()));
 
