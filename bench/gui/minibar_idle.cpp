@@ -20,7 +20,9 @@
 // screenshots: logs in to the service at VELTRO_SITE_ROOT with the account given, hides its main
 // window and shows the bar until it is killed. Prints "shown" once the bar is on the screen.
 //
-//   minibar_idle --folder DIR --user NAME --password PASSWORD [--notice TEXT] [--refused TEXT]
+//   minibar_idle --folder DIR --user NAME --password PASSWORD [--notice TEXT] [--refused TEXT] [--still]
+//
+// --still stops the icons' flashing, so a screenshot always finds them shown.
 namespace {
 
 class IdleHost final : public MiniBarHost {
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("password"), QStringLiteral("PASSWORD"));
   const QCommandLineOption notice(QStringLiteral("notice"), QStringLiteral("a message notice"), QStringLiteral("TEXT"));
   const QCommandLineOption refused(QStringLiteral("refused"), QStringLiteral("a refused-files notice"), QStringLiteral("TEXT"));
-  options.addOptions({folder, user, password, notice, refused});
+  const QCommandLineOption still(QStringLiteral("still"), QStringLiteral("no flashing icons"));
+  options.addOptions({folder, user, password, notice, refused, still});
   options.process(app);
   Fonts::installSubstitutions();
   if (options.isSet(folder)) {
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
   auto* bar = new MinFrame(host);
   if (options.isSet(notice)) bar->showMsg(options.value(notice));
   if (options.isSet(refused)) bar->showbhts(options.value(refused));
+  if (options.isSet(still)) bar->Timer2().stop();
   bar->show();
   FirstPaint firstPaint;
   bar->installEventFilter(&firstPaint);
