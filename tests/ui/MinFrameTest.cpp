@@ -478,6 +478,36 @@ TEST_F(MinFrameTest, ADragEndsAtTheTopEdgeAndSnapsNearTheSides) {
   EXPECT_TRUE(bar->Label2()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(MinFrameTest, TicksThatArriveDuringARequestAreSkipped) {
+  stopTimers();
+  showBar();
+  bar->showMsg(QStringLiteral("您有4未读消息。"));
+  const QString path = QStringLiteral("/minibar-") + user + QStringLiteral("/slow");
+  DevService::control(QStringLiteral("page"),
+                      QJsonDocument(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("body"), QStringLiteral("x")},
+                                                {QStringLiteral("delay"), 0.3}})
+                          .toJson());
+  bool busy = false;
+  qint16 ticksDuring = -1;
+  bool iconDuring = false;
+  QTimer::singleShot(50, [&] {
+    busy = HttpSession::busy();
+    bar->Timer1_Timer();
+    bar->Timer2_Timer();
+    ticksDuring = bar->TickCount();
+    iconDuring = bar->MinImg(MinFrame::MessageIcon)->isVisible();
+  });
+  EXPECT_EQ(SubM::getHttpText(DevService::httpBase().chopped(1) + path), QStringLiteral("x"));
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(ticksDuring, 0);
+  EXPECT_TRUE(iconDuring);
+  // Outside the request the same ticks count and flash.
+  bar->Timer1_Timer();
+  bar->Timer2_Timer();
+  EXPECT_EQ(bar->TickCount(), 1);
+  EXPECT_FALSE(bar->MinImg(MinFrame::MessageIcon)->isVisible());
+}
+
 TEST_F(MinFrameTest, DuringAnUploadTicksShowProgressAndRefreshOnlyAfterIt) {
   stopTimers();
   setSwitches({{QStringLiteral("msg"), QStringLiteral("1")}});
