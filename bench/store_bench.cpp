@@ -1,16 +1,23 @@
-// Times the task store's operations on stores of 10, 100 and 1,000 tasks: AddMession of new
-// tasks, getNext (the one runnable task is the last), getMession (the last tag) and Delete of the
-// tasks just added. The peer is the floor of any store that rewrites its whole file:
-// libxml2 parsing the same file and saving it again, timed in the same run. Prints key=value
-// lines for bench/store.
+// Times the task store on stores of N tasks against libxml2 peers in the same process, each
+// repetition running ours and the peer's step back to back (which goes first alternates):
+//   reads  (getNext, getMession)            vs  a parse of the file (what any reader must do once)
+//   writes (SaveMession, AddMession, Delete) vs  a libxml2 save of the same document, and the
+//                                                same save made durable (fsync, rename) as ours is
+// and a run over all N tasks as the upload run drives the store (getNext, SaveMession, Delete
+// until none is left). Prints key=value lines for bench/store.
+//   store_bench N REPEATS [run]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -23,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
 MessionInfo makeTask(int i, qint32 state) {
   MessionInfo t;
   t.setLocalFile(QStringLiteral("/home/user/下载/资料 %1/第%1集 高清 1080p.mkv").arg(i));
@@ -34,53 +43,135 @@ MessionInfo makeTask(int i, qint32 state) {
   return t;
 }
 
-template <typename F>
-double timeEach(int repeats, F&& step) {
-  const auto start = Clock::now();
-  for (int r = 0; r < repeats; ++r) step(r);
-  return ms(Clock::now() - start) / repeats;
+// A store of n tasks written in one go (adding them one by one would take n whole-file writes).
+QList<MessionInfo> writeStore(const QString& path, int n, qint32 state) {
+  QList<MessionInfo> tasks;
+  xmlDoc* doc = xmlNewDoc(X("1.0"));
+  xmlNode* root = xmlNewNode(nullptr, X("root"));
+  xmlDocSetRootElement(doc, root);
+  for (int i = 0; i < n; ++i) {
+    const MessionInfo t = makeTask(i, state);
+    tasks << t;
+    xmlNode* r = xmlNewChild(root, nullptr, X("Mession"), nullptr);
+    const std::pair<const char*, QString> fields[] = {
+        {"FID", QString::number(t.FID())}, {"LocalFile", t.LocalFile()}, {"RemoteFileName", t.RemoteFileName()},
+        {"Content", t.Content()}, {"FileLockType", QString::number(t.FLockType())}, {"FETag", t.FETag()},
+        {"FileLockValue", QString()}, {"mTypeID", QString::number(t.mTypeID())},
+        {"pTypeID", QString::number(t.pTypeID())}, {"UpDateState", QString::number(t.UpLoadState())}};
+    for (const auto& [name, value] : fields) xmlNewTextChild(r, nullptr, X(name), X(value.toUtf8().constData()));
+  }
+  xmlSaveFileEnc(QFile::encodeName(path).constData(), doc, "GB2312");
+  xmlFreeDoc(doc);
+  return tasks;
+}
+
+xmlDoc* parseFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) std::abort();
+  const QByteArray bytes = f.readAll();
+  xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "CP936", XML_PARSE_NONET);
+  if (!doc) std::abort();
+  return doc;
+}
+
+void durableSave(xmlDoc* doc, const QString& path) {
+  const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".new"));
+  xmlSaveFileEnc(tmp.constData(), doc, "GB2312");
+  const int fd = ::open(tmp.constData(), O_RDONLY);
+  ::fsync(fd);
+  ::close(fd);
+  ::rename(tmp.constData(), QFile::encodeName(path).constData());
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Pair {
+  std::vector<double> ours, peer;
+};
+
+template <typename Ours, typename Peer>
+Pair interleaved(int repeats, Ours&& ours, Peer&& peer) {
+  Pair p;
+  for (int r = 0; r < repeats; ++r) {
+    for (int k = 0; k < 2; ++k) {
+      const bool oursNow = (r + k) % 2 == 0;
+      const auto start = Clock::now();
+      if (oursNow) ours(r);
+      else peer(r);
+      (oursNow ? p.ours : p.peer).push_back(ms(Clock::now() - start));
+    }
+  }
+  return p;
+}
+
+void print(int n, const char* op, const char* peerName, const Pair& p) {
+  std::printf("n%d_%s_ms=%.4f n%d_%s_min=%.4f n%d_%s_max=%.4f\n", n, op, median(p.ours), n, op,
+              *std::min_element(p.ours.begin(), p.ours.end()), n, op, *std::max_element(p.ours.begin(), p.ours.end()));
+  std::printf("n%d_%s_%s_ms=%.4f\n", n, op, peerName, median(p.peer));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const int repeats = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 20;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: store_bench N REPEATS [run]\n");
+    return 2;
+  }
+  const int n = QString::fromLatin1(argv[1]).toInt();
+  const int repeats = QString::fromLatin1(argv[2]).toInt();
+  const bool run = argc > 3 && QString::fromLatin1(argv[3]) == QLatin1String("run");
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
   qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+  const QString path = dir.filePath(QStringLiteral("MessionData.xml"));
+  const QString peerPath = dir.filePath(QStringLiteral("peer.xml"));
 
-  for (int size : {10, 100, 1000}) {
-    const QString path = dir.filePath(QStringLiteral("store-%1.xml").arg(size));
+  if (run) {
+    // The upload run's use of the store: take the next task, mark it running, remove it when done.
+    writeStore(path, n, 0);
     const MessionStore store(path);
-    store.ensureExists();
-    MessionInfo last;
-    for (int i = 0; i < size; ++i) {
-      last = makeTask(i, i + 1 == size ? 2 : 3);  // only the last one is runnable
-      if (!store.AddMession(last)) return 1;
+    const auto start = Clock::now();
+    int done = 0;
+    while (auto next = store.getNext()) {
+      next->setUpLoadState(2);
+      if (!store.SaveMession(*next) || !store.Delete(next->FETag())) return 1;
+      ++done;
     }
-    const double bytes = double(QFile(path).size());
-
-    // Adds of new tasks (the store grows by a few), then the deletes of the same tasks.
-    QList<MessionInfo> extras;
-    for (int r = 0; r < repeats; ++r) extras << makeTask(100000 + r, 0);
-    const double add = timeEach(repeats, [&](int r) { store.AddMession(extras[r]); });
-    const double next = timeEach(repeats, [&](int) {
-      if (!store.getNext()) std::abort();
-    });
-    const double get = timeEach(repeats, [&](int) {
-      if (!store.getMession(last.FETag())) std::abort();
-    });
-    const double del = timeEach(repeats, [&](int r) { store.Delete(extras[r].FETag()); });
-    const double peer = timeEach(repeats, [&](int) {
-      xmlDoc* doc = xmlReadFile(QFile::encodeName(path).constData(), nullptr, XML_PARSE_NONET);
-      xmlSaveFileEnc(QFile::encodeName(path + QStringLiteral(".peer")).constData(), doc, "GB2312");
-      xmlFreeDoc(doc);
-    });
-    std::printf("tasks_%d_bytes=%.0f\n", size, bytes);
-    std::printf("tasks_%d_add_ms=%.3f\ntasks_%d_next_ms=%.3f\ntasks_%d_get_ms=%.3f\ntasks_%d_delete_ms=%.3f\n", size, add,
-                size, next, size, get, size, del);
-    std::printf("tasks_%d_peer_ms=%.3f\n", size, peer);
+    if (done != n) return 1;
+    std::printf("n%d_run_ms=%.1f\n", n, ms(Clock::now() - start));
+    return 0;
   }
+
+  QList<MessionInfo> tasks = writeStore(path, n, 3);
+  tasks.last().setUpLoadState(2);  // only the last one is runnable
+  const MessionStore store(path);
+  if (!store.SaveMession(tasks.last())) return 1;
+  std::printf("n%d_bytes=%lld\n", n, QFile(path).size());
+  xmlDoc* peerDoc = parseFile(path);
+
+  print(n, "next", "parse", interleaved(repeats, [&](int) { if (!store.getNext()) std::abort(); },
+                                        [&](int) { xmlFreeDoc(parseFile(path)); }));
+  print(n, "get", "parse", interleaved(repeats, [&](int) { if (!store.getMession(tasks.last().FETag())) std::abort(); },
+                                       [&](int) { xmlFreeDoc(parseFile(path)); }));
+  const auto savePeer = [&](int) { xmlSaveFileEnc(QFile::encodeName(peerPath).constData(), peerDoc, "GB2312"); };
+  const auto durablePeer = [&](int) { durableSave(peerDoc, peerPath); };
+  MessionInfo changed = tasks.last();
+  print(n, "save", "save", interleaved(repeats, [&](int r) {
+    changed.setContent(QStringLiteral("改过的介绍 %1").arg(r));
+    if (!store.SaveMession(changed)) std::abort();
+  }, savePeer));
+  print(n, "resave", "durable", interleaved(repeats, [&](int r) {
+    changed.setContent(QStringLiteral("再改的介绍 %1").arg(r));
+    if (!store.SaveMession(changed)) std::abort();
+  }, durablePeer));
+  QList<MessionInfo> extras;
+  for (int r = 0; r < repeats; ++r) extras << makeTask(100000 + r, 0);
+  print(n, "add", "save", interleaved(repeats, [&](int r) { if (!store.AddMession(extras[r])) std::abort(); }, savePeer));
+  print(n, "delete", "save", interleaved(repeats, [&](int r) { if (!store.Delete(extras[r].FETag())) std::abort(); }, savePeer));
+  xmlFreeDoc(peerDoc);
   return 0;
 }

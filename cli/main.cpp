@@ -5,7 +5,6 @@
 #include "client/session/StartupSettings.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
-#include "platform/sound/WavePlayer.h"
 
 namespace {
 
@@ -46,7 +45,6 @@ int main(int argc, char** argv) {
   StartupSettings::applyServiceAddresses();
   Cli::TerminalFrontend terminal;
   setFrontend(&terminal);
-  Variable::setSoundPlayer(&WavePlayer::play);
   const int status = command->run(args.mid(1));
   Cli::out().flush();
   Cli::err().flush();

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -92,7 +94,8 @@ QString logFileName(const QDate& day) {
 // One entry: the time, the text, the process and thread ids, the version, a dividing line.
 void writeEntry(const QString& text) {
   const QString folder = Paths::programPath(QStringLiteral("Log"));
-  QDir().mkpath(folder);
+  // The log tells what the user did and where: private to the user, whatever the umask.
+  if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) ::chmod(QFile::encodeName(folder).constData(), 0700);
   const QDateTime now = QDateTime::currentDateTime();
   const QString entry = now.time().toString(QStringLiteral("H:mm:ss")) + QStringLiteral(" -> ") + text +
                         QStringLiteral("\r\n\t实例句柄：\t") + QString::number(::getpid()) +
@@ -102,7 +105,7 @@ void writeEntry(const QString& text) {
   const QByteArray bytes = Cp936::encode(entry);
   // One append-mode write: entries from two processes never interleave.
   const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + logFileName(now.date()));
-  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   qsizetype written = 0;
   while (written < bytes.size()) {

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -238,6 +241,60 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
   return values;
 }
 
+// Which version of the file a parsed document is: a writer replaces the file (a new inode) or
+// changes its size or times.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  timespec changed{};
+
+  static std::optional<FileIdentity> of(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  }
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileIdentity::of(st);
+}
+
+// The parsed store is kept between operations, so a read is a search and not a parse of the
+// whole file. It is used only while the file is still the version it was parsed from (checked
+// under the store's lock); any other writer makes the next operation read the file again.
+//
+// A file changed in place within the file system's clock tick keeps its times and, if its size
+// stays, looks the same; so while the file is that young the bytes it had are kept too and
+// compared (a read, no parse) before the document is trusted.
+struct KeptStore {
+  Doc doc;
+  FileIdentity identity;
+  bool young = false;
+  QByteArray bytes;  // the file's bytes while young
+};
+
+// Far beyond the file system's clock tick.
+constexpr qint64 kYoungNs = 200LL * 1000 * 1000;
+
+bool isYoung(const FileIdentity& identity) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  return ns(now) - std::max(ns(identity.modified), ns(identity.changed)) < kYoungNs;
+}
+
+std::map<QString, KeptStore>& keptStores() {
+  static std::map<QString, KeptStore> kept;
+  return kept;
+}
+
 // Keeps other processes out of the store from load to save. A lock of the system on a file of
 // its own: it ends with the process that holds it, so a crash never leaves the store locked.
 class StoreLock {
@@ -292,18 +349,27 @@ class Operation {
   const Failure& failure() const { return failure_; }
   QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
 
-  xmlNode* root() const { return xmlDocGetRootElement(doc_.get()); }
-  // The first record matching expr below the document element, in document order.
-  xmlNode* select(const QString& expr) const;
+  xmlNode* root() const { return xmlDocGetRootElement(doc_); }
+  // The first record, in document order, as "Mession[FETag='tag']" selects it.
+  xmlNode* recordByTag(const QString& tag) const;
+  // The records "Mession[UpDateState!=3]" selects, in document order: the first, and the next
+  // one after a record.
+  xmlNode* firstRunnable() const;
+  xmlNode* nextRunnable(xmlNode* after) const;
 
  private:
-  bool writeBytes(const QByteArray& bytes);
+  xmlNode* runnableFrom(xmlNode* first) const;
+  bool writeBytes(const QList<QByteArrayView>& parts);
   bool startFresh();
   bool moveAside(const QString& reason);
 
+  // Keeps the document for the next operation as the version of the file now on disk.
+  void keep(Doc doc, const std::optional<FileIdentity>& identity, const QByteArray& bytes);
+  void forget();
+
   QString path_;
   StoreLock lock_;
-  Doc doc_;
+  xmlDoc* doc_ = nullptr;  // owned by the kept store
   Failure failure_;
   QString notice_;
 };
@@ -317,15 +383,38 @@ xmlDoc* Operation::load() {
     if (!startFresh()) return nullptr;
     Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件不存在，已新建：%1"), {path_});
   }
+  auto kept = keptStores().find(path_);
+  if (kept != keptStores().end()) {
+    KeptStore& k = kept->second;
+    if (identityOf(path_) == std::optional(k.identity)) {
+      if (!k.young) {
+        doc_ = k.doc.get();
+        return doc_;
+      }
+      QFile file(path_);
+      if (file.open(QIODevice::ReadOnly) && file.readAll() == k.bytes) {
+        if (!isYoung(k.identity)) {
+          k.young = false;
+          k.bytes = QByteArray();
+        }
+        doc_ = k.doc.get();
+        return doc_;
+      }
+    }
+    keptStores().erase(kept);
+  }
   QFile file(path_);
   QString problem;
   if (file.open(QIODevice::ReadOnly)) {
+    // The version read is the one the open file is, whatever happens to the path meanwhile.
+    struct stat st {};
+    const bool known = ::fstat(file.handle(), &st) == 0;
     const QByteArray bytes = file.readAll();
     if (file.error() == QFileDevice::NoError) {
       Parsed parsed = parse(bytes);
       if (parsed.doc) {
-        doc_ = std::move(parsed.doc);
-        return doc_.get();
+        keep(std::move(parsed.doc), known ? FileIdentity::of(st) : std::nullopt, bytes);
+        return doc_;
       }
       problem = parsed.error;
     } else {
@@ -341,12 +430,31 @@ xmlDoc* Operation::load() {
   }
   file.close();
   if (!moveAside(problem)) return nullptr;
-  Parsed fresh = parse(MessionStore::templateBytes());
-  doc_ = std::move(fresh.doc);
-  return doc_.get();
+  keep(parse(MessionStore::templateBytes()).doc, identityOf(path_), MessionStore::templateBytes());
+  return doc_;
 }
 
-bool Operation::startFresh() { return writeBytes(MessionStore::templateBytes()); }
+void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity, const QByteArray& bytes) {
+  doc_ = doc.get();
+  KeptStore& k = keptStores()[path_];
+  k.doc = std::move(doc);
+  // Without a version to check against it is used for this operation only.
+  k.identity = identity.value_or(FileIdentity{});
+  k.young = identity && isYoung(*identity);
+  k.bytes = k.young ? bytes : QByteArray();
+}
+
+void Operation::forget() {
+  keptStores().erase(path_);
+  doc_ = nullptr;
+}
+
+bool Operation::startFresh() {
+  const QByteArray bytes = MessionStore::templateBytes();
+  return writeBytes({QByteArrayView(bytes)});
+}
+
+void xmlFreeFunc(xmlChar* memory) { xmlFree(memory); }
 
 bool Operation::moveAside(const QString& reason) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -367,31 +475,56 @@ bool Operation::moveAside(const QString& reason) {
 bool Operation::save() {
   xmlChar* memory = nullptr;
   int size = 0;
-  xmlDocDumpMemoryEnc(doc_.get(), &memory, &size, "GB2312");
+  xmlDocDumpMemoryEnc(doc_, &memory, &size, "GB2312");
   if (!memory) {
     failure_ = {QStringLiteral("内存不足"), 7};
+    forget();
     return false;
   }
-  QByteArray bytes(reinterpret_cast<const char*>(memory), size);
-  xmlFree(memory);
-  // Line ends as the template has them: CR LF after the declaration and at the end.
-  if (const qsizetype end = bytes.indexOf("?>\n"); end >= 0) bytes.replace(end, 3, "?>\r\n");
-  if (bytes.endsWith('\n') && !bytes.endsWith("\r\n")) bytes.insert(bytes.size() - 1, '\r');
-  // Never write what could not be read back.
-  if (!parse(bytes).doc) {
-    failure_ = kBadArgument;
+  std::unique_ptr<xmlChar, decltype(&xmlFreeFunc)> owned(memory, &xmlFreeFunc);
+  const QByteArrayView all(reinterpret_cast<const char*>(memory), size);
+  // Line ends as the template has them: CR LF after the declaration and at the end. Written in
+  // pieces around them, so a large store is not copied to change two bytes.
+  QList<QByteArrayView> parts;
+  qsizetype at = 0;
+  if (const qsizetype end = all.indexOf("?>\n"); end >= 0) {
+    parts << all.first(end) << QByteArrayView("?>\r\n");
+    at = end + 3;
+  }
+  const QByteArrayView rest = all.sliced(at);
+  const bool bareEnd = rest.endsWith('\n') && !rest.endsWith("\r\n") && !(rest.size() == 1 && at > 0 && all[at - 1] == '\r');
+  if (bareEnd) parts << rest.chopped(1) << QByteArrayView("\r\n");
+  else parts << rest;
+  // No parse of the text as a check: the document came from a parse, and every value put into it
+  // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
+  if (!writeBytes(parts)) {
+    // The document holds a change the file does not: read the file again next time.
+    forget();
     return false;
   }
-  return writeBytes(bytes);
+  const auto identity = identityOf(path_);
+  if (!identity) {
+    forget();
+    return true;
+  }
+  KeptStore& k = keptStores()[path_];
+  k.identity = *identity;
+  k.young = isYoung(*identity);
+  k.bytes.clear();
+  if (k.young) {
+    for (const QByteArrayView part : parts) k.bytes.append(part);
+  }
+  return true;
 }
 
 // The store holds the user's paths and protected lock passwords: private, whatever the umask.
 constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-bool Operation::writeBytes(const QByteArray& bytes) {
+bool Operation::writeBytes(const QList<QByteArrayView>& parts) {
   QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) || file.write(bytes) != bytes.size() ||
-      !file.commit()) {
+  bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile);
+  for (const QByteArrayView part : parts) ok = ok && file.write(part.data(), part.size()) == part.size();
+  if (!ok || !file.commit()) {
     failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
     file.cancelWriting();
     return false;
@@ -399,18 +532,71 @@ bool Operation::writeBytes(const QByteArray& bytes) {
   return true;
 }
 
-xmlNode* Operation::select(const QString& expr) const {
-  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc_.get()));
-  if (!ctx) return nullptr;
-  ctx->node = root();
-  const QByteArray utf8 = expr.toUtf8();
-  std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X(utf8.constData()), ctx.get()));
-  if (!result || result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval)) return nullptr;
-  return xmlXPathNodeSetItem(result->nodesetval, 0);
+// The two selections walk the records themselves: an XPath evaluation per operation costs more
+// than the rest of a read on a large store. What they match is exactly what the expressions do.
+bool isElement(const xmlNode* n, const char* name) {
+  return n->type == XML_ELEMENT_NODE && !n->ns && xmlStrEqual(n->name, X(name));
 }
 
-// Only a well-formed tag ever becomes part of an expression.
-QString byTag(const QString& tag) { return QStringLiteral("Mession[FETag='") + tag + QStringLiteral("']"); }
+QByteArray contentOf(xmlNode* n) {
+  // Nearly always one text node: read in place, no copy made by the parser's allocator.
+  if (n->children && !n->children->next && n->children->type == XML_TEXT_NODE) {
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(n->children->content),
+                                   qsizetype(xmlStrlen(n->children->content)));
+  }
+  xmlChar* raw = xmlNodeGetContent(n);
+  QByteArray text(raw ? reinterpret_cast<const char*>(raw) : "");
+  xmlFree(raw);
+  return text;
+}
+
+// Whether "UpDateState!=3" holds on the record: some "UpDateState" child whose number value
+// (NaN for what is not a number) is not 3.
+bool runnable(xmlDoc* doc, xmlNode* record) {
+  for (xmlNode* c = record->children; c; c = c->next) {
+    if (!isElement(c, "UpDateState")) continue;
+    const QByteArray text = contentOf(c);
+    // XPath trims only these; plain digits are decided here, anything else by XPath itself.
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' || text[to - 1] == '\n')) --to;
+    const QByteArrayView digits = QByteArrayView(text).sliced(from, to - from);
+    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      qsizetype lead = 0;
+      while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
+      if (digits.sliced(lead) != QByteArrayView("3")) return true;
+      continue;
+    }
+    std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc));
+    if (!ctx) continue;
+    ctx->node = record;
+    std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X("UpDateState!=3"), ctx.get()));
+    if (result && xmlXPathCastToBoolean(result.get())) return true;
+  }
+  return false;
+}
+
+xmlNode* Operation::recordByTag(const QString& tag) const {
+  const QByteArray wanted = tag.toUtf8();
+  for (xmlNode* r = root()->children; r; r = r->next) {
+    if (!isElement(r, "Mession")) continue;
+    for (xmlNode* c = r->children; c; c = c->next) {
+      if (isElement(c, "FETag") && contentOf(c) == wanted) return r;
+    }
+  }
+  return nullptr;
+}
+
+xmlNode* Operation::firstRunnable() const { return runnableFrom(root()->children); }
+
+xmlNode* Operation::nextRunnable(xmlNode* after) const { return runnableFrom(after->next); }
+
+xmlNode* Operation::runnableFrom(xmlNode* first) const {
+  for (xmlNode* r = first; r; r = r->next) {
+    if (isElement(r, "Mession") && runnable(doc_, r)) return r;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -460,7 +646,7 @@ bool MessionStore::AddMession(const MessionInfo& task) const {
     logFailure(kMarkAdd, op.failure());
     return false;
   }
-  if (op.select(byTag(task.FETag()))) return true;
+  if (op.recordByTag(task.FETag())) return true;
   xmlNode* record = xmlNewChild(op.root(), nullptr, X("Mession"), nullptr);
   for (const auto& [name, value] : std::get<0>(values)) setText(xmlNewChild(record, nullptr, X(name), nullptr), value);
   if (!op.save()) {
@@ -481,16 +667,24 @@ bool MessionStore::SaveMession(const MessionInfo& task) const {
     logFailure(kMarkSave, op.failure());
     return false;
   }
-  xmlNode* record = isTag(task.FETag()) ? op.select(byTag(task.FETag())) : nullptr;
+  xmlNode* record = isTag(task.FETag()) ? op.recordByTag(task.FETag()) : nullptr;
   if (!record) {
     logFailure(kMarkSave, kRecordMissing);
     return false;
   }
+  // A damaged record is not patched by appending what it lacks: that would put its elements out
+  // of order. It is reported, and the file stays as it is.
+  QList<xmlNode*> children;
   for (const auto& [name, value] : std::get<0>(values)) {
     xmlNode* child = childElement(record, name);
-    if (!child) child = xmlNewChild(record, nullptr, X(name), nullptr);
-    setText(child, value);
+    if (!child) {
+      logFailure(kMarkSave, kRecordMissing);
+      return false;
+    }
+    children << child;
   }
+  qsizetype at = 0;
+  for (const auto& [name, value] : std::get<0>(values)) setText(children[at++], value);
   if (!op.save()) {
     logFailure(kMarkSave, op.failure());
     return false;
@@ -502,7 +696,7 @@ bool MessionStore::Delete(const QString& tag) const {
   if (!isTag(tag)) return false;
   Operation op(path());
   if (!op.load()) return false;
-  xmlNode* record = op.select(byTag(tag));
+  xmlNode* record = op.recordByTag(tag);
   if (!record) return false;
   xmlUnlinkNode(record);
   xmlFreeNode(record);
@@ -514,18 +708,6 @@ bool MessionStore::Delete(const QString& tag) const {
 }
 
 namespace {
-
-// As the selection Mession[UpDateState!=3] reads it: any state element whose number is not 3.
-bool isRunnable(xmlNode* record) {
-  for (xmlNode* n = record->children; n; n = n->next) {
-    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, X("UpDateState"))) continue;
-    xmlChar* raw = xmlNodeGetContent(n);
-    const double value = xmlXPathCastStringToNumber(raw);
-    xmlFree(raw);
-    if (value != 3) return true;
-  }
-  return false;
-}
 
 void setProblem(QString* out, const QString& text) {
   if (out) *out = text;
@@ -543,8 +725,7 @@ std::optional<MessionInfo> MessionStore::getNext(const QSet<QString>& passedOver
     setProblem(problem, op.failureText());
     return std::nullopt;
   }
-  for (xmlNode* record = op.root()->children; record; record = record->next) {
-    if (record->type != XML_ELEMENT_NODE || !xmlStrEqual(record->name, X("Mession")) || !isRunnable(record)) continue;
+  for (xmlNode* record = op.firstRunnable(); record; record = op.nextRunnable(record)) {
     const auto tagText = readText(record, "FETag");
     const QString tag = std::holds_alternative<QString>(tagText) ? std::get<QString>(tagText) : QString();
     if (passedOver.contains(tag)) continue;
@@ -567,7 +748,7 @@ std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
     logFailure(markGet(tag), op.failure());
     return std::nullopt;
   }
-  xmlNode* record = op.select(byTag(tag));
+  xmlNode* record = op.recordByTag(tag);
   if (!record) return std::nullopt;
   auto task = readRecord(record);
   if (auto f = std::get_if<Failure>(&task)) {

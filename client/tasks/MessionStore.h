@@ -10,9 +10,10 @@
 #include "client/tasks/MessionInfo.h"
 
 // The task store "MessionData.xml": one "Mession" element per task below the document element,
-// keyed by the file tag, in the order the tasks were added. Every operation loads the whole file
-// and, when it changes something, writes it whole again (temporary file and rename), so a crash
-// never leaves half a store. The file is saved in GB2312; characters outside it are written as
+// keyed by the file tag, in the order the tasks were added. The parsed file is kept between
+// operations and read again whenever another writer changed it (checked under the store's lock);
+// an operation that changes something writes the file whole again (temporary file and rename),
+// so a crash never leaves half a store. The file is saved in GB2312; characters outside it are written as
 // numeric references. Lock passwords are kept protected for this user.
 //
 // A store that is not well-formed (or cannot be read for a reason other than permissions) is

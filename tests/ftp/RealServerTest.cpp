@@ -263,6 +263,30 @@ TEST_P(FtpRealServer, ServerKilledMidTransferThenResumedRunCompletes) {
   EXPECT_EQ(rec2.progress.first(), kept + 2048 + 1);
 }
 
+TEST_P(FtpRealServer, StopWhileChunksAreBufferedEndsAtOnceAndTheResumeIsExact) {
+  const QByteArray content = randomBytes(4 * 1024 * 1024 + 777, 13);
+  const QString local = localFile(content);
+  login(ftp, rec);
+  ftp.setTimeout(2);
+  // Five chunks past a 64 KiB boundary, the last chunks handed over are still in the socket
+  // control's buffer, not with the system: the stop comes right then.
+  const qint64 stopAt = 1024 * 1024 + 5 * 2048 + 1;
+  QObject::connect(&ftp, &ftpCtrl::fSendProcess, &ftp, [&](qint64 n) {
+    if (n == stopAt) ftp.closeFTP();  // the stop button
+  });
+  EXPECT_FALSE(ftp.sendfile(local, remote(QStringLiteral("buffered.bin")), false));
+  // Not one more chunk after the stop.
+  ASSERT_FALSE(rec.progress.isEmpty());
+  EXPECT_EQ(rec.progress.last(), stopAt);
+  EXPECT_EQ(rec.all.last(), S + kFailed);
+
+  ftpCtrl again;
+  Recorder rec2(again);
+  login(again, rec2);
+  EXPECT_TRUE(again.sendfile(local, remote(QStringLiteral("buffered.bin")), true));
+  EXPECT_EQ(md5(onServer(QStringLiteral("buffered.bin"))), md5(content));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpRealServer, ::testing::Values("pyftpdlib", "vsftpd"),
                          [](const auto& info) { return std::string(info.param); });
 

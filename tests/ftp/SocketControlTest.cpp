@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <functional>
 
 #include <QElapsedTimer>
@@ -155,6 +157,84 @@ TEST_F(FtpSocketControl, PortOutOfRangeIsAnError) {
   ASSERT_EQ(ev.errors.size(), 1);
   EXPECT_EQ(ev.errors.first().first, 10049);
   EXPECT_EQ(s.State(), 0);
+}
+
+TEST_F(FtpSocketControl, SmallSendsAreBufferedAndAClosedControlStillDeliversThem) {
+  SocketControl s;
+  Events ev(s);
+  connectControl(s);
+  QByteArray sent;
+  for (int i = 0; i < 10; ++i) {
+    const QByteArray chunk(2048, char('a' + i));
+    s.SendData(chunk);
+    sent += chunk;
+    // Each chunk is complete once it is in the buffer: before SendData returns.
+    EXPECT_EQ(ev.complete, i + 1);
+  }
+  EXPECT_EQ(s.bytesPending(), sent.size());
+  s.Close();
+  EXPECT_EQ(s.State(), 0);
+  QByteArray got;
+  ASSERT_TRUE(waitUntil([&] {
+    got += peer->readAll();
+    return peer->state() != QAbstractSocket::ConnectedState || got.size() > sent.size();
+  }));
+  got += peer->readAll();
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(ev.closed, 0);
+  EXPECT_TRUE(ev.errors.isEmpty());
+}
+
+TEST_F(FtpSocketControl, AFullBufferGoesOutInOneWriteAndCompletesWhenTaken) {
+  SocketControl s;
+  Events ev(s);
+  connectControl(s);
+  const int chunks = int(SocketControl::kSendBufferBytes / 2048);
+  for (int i = 0; i < chunks; ++i) s.SendData(QByteArray(2048, 'x'));
+  EXPECT_EQ(ev.complete, chunks);
+  EXPECT_EQ(s.bytesPending(), 0);  // the system had room for all of it
+  QByteArray got;
+  ASSERT_TRUE(waitUntil([&] { got += peer->readAll(); return got.size() >= SocketControl::kSendBufferBytes; }));
+  EXPECT_EQ(got, QByteArray(SocketControl::kSendBufferBytes, 'x'));
+}
+
+TEST_F(FtpSocketControl, AResetDuringASendIsError10054NotAnEnd) {
+  SocketControl s;
+  Events ev(s);
+  connectControl(s);
+  s.SendData(QByteArray(4096, 'r'));
+  ASSERT_TRUE(waitUntil([&] { return peer->bytesAvailable() > 0; }));
+  // The peer resets: a close with lingering off sends RST instead of FIN.
+  const linger hard{1, 0};
+  ASSERT_EQ(::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+  peer->abort();
+  // The sender goes on, one chunk per completion, as the FTP upload does.
+  bool owed = false;
+  QObject::connect(&s, &SocketControl::SendComplete, [&] { owed = false; });
+  ASSERT_TRUE(waitUntil([&] {
+    if (!owed && s.State() == SocketControl::kConnected) {
+      owed = true;
+      s.SendData(QByteArray(2048, 'r'));
+    }
+    return !ev.errors.isEmpty() || ev.closed > 0;
+  }));
+  ASSERT_EQ(ev.errors.size(), 1);
+  EXPECT_EQ(ev.errors.first().first, 10054);
+  EXPECT_EQ(ev.errors.first().second, QStringLiteral("Connection reset by peer"));
+  EXPECT_EQ(ev.closed, 0);
+  EXPECT_EQ(s.State(), 0);
+}
+
+TEST_F(FtpSocketControl, AnOrderlyEndWhileIdleIsClosed) {
+  SocketControl s;
+  Events ev(s);
+  connectControl(s);
+  s.SendData(QByteArray("NOOP\r\n"));
+  ASSERT_TRUE(waitUntil([&] { return peer->bytesAvailable() > 0; }));
+  peer->disconnectFromHost();
+  ASSERT_TRUE(waitUntil([&] { return ev.closed > 0 || !ev.errors.isEmpty(); }));
+  EXPECT_EQ(ev.closed, 1);
+  EXPECT_TRUE(ev.errors.isEmpty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "client/state/Variable.h"
@@ -65,6 +68,22 @@ TEST(RunLog, RegisteredSecretsNeverReachTheLog) {
   const QByteArray bytes = folder.read(todaysLogName());
   EXPECT_FALSE(bytes.contains(digest.toLatin1()));
   EXPECT_TRUE(bytes.contains("&pMode=1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunLog, LogFolderAndFilesArePrivateWhateverTheUmask) {
+  TestFolder folder;
+  const mode_t previous = ::umask(0);
+  Variable::WriteLog(QStringLiteral("{SubM.getUserInfo()} 读取用户信息失败."));
+  ::umask(previous);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder.file(QStringLiteral("Log"))).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat(QFile::encodeName(folder.file(todaysLogName())).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

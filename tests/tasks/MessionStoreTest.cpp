@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "client/state/DataProtect.h"
 #include "client/tasks/MessionInfo.h"
@@ -319,6 +320,92 @@ TEST_F(TaskStoreTest, SavingLeavesNoTemporaryFilesBehind) {
   const QStringList entries = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
   // The store and its lock file (an empty file the system locks), nothing else.
   EXPECT_EQ(entries, (QStringList{QStringLiteral("MessionData.xml"), QStringLiteral("MessionData.xml.lock")}));
+}
+
+}  // namespace
+
+namespace {
+
+class TaskStoreSharingTest : public TaskStoreTest {
+ protected:
+  // Another process edits the store: python3 replaces old with new, in place (same file) or by
+  // writing a new file and renaming it over the store.
+  void editElsewhere(const QByteArray& oldText, const QByteArray& newText, bool inPlace) const {
+    const QString script = QStringLiteral(
+        "import os, sys\n"
+        "path, old, new, in_place = sys.argv[1], sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4] == '1'\n"
+        "data = open(path, 'rb').read()\n"
+        "assert old in data\n"
+        "data = data.replace(old, new)\n"
+        "if in_place:\n"
+        "    f = open(path, 'r+b'); f.truncate(0); f.write(data); f.close()\n"
+        "else:\n"
+        "    open(path + '.other', 'wb').write(data); os.rename(path + '.other', path)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), script, storePath(), QString::fromLatin1(oldText), QString::fromLatin1(newText),
+                  inPlace ? QStringLiteral("1") : QStringLiteral("0")});
+    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  }
+};
+
+TEST_F(TaskStoreSharingTest, AChangeByAnotherProcessIsSeenByTheNextOperation) {
+  struct Case {
+    const char* name;
+    bool inPlace;
+  };
+  // Same size both times: only the file's identity or, for an edit within the same clock tick,
+  // its bytes can tell.
+  for (const Case& c : {Case{"renamed over", false}, Case{"rewritten in place", true}}) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(storePath());
+    const MessionInfo a = task(QStringLiteral("a.bin"), 0);
+    ASSERT_TRUE(a.AddMession());
+    auto next = UpQuerer::getNext();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->FETag(), a.FETag());
+
+    editElsewhere("<UpDateState>0</UpDateState>", "<UpDateState>3</UpDateState>", c.inPlace);
+    EXPECT_FALSE(UpQuerer::getNext());
+
+    // A save made here after the other process's change keeps that change's file as its base.
+    const MessionInfo b = task(QStringLiteral("b.bin"), 0);
+    ASSERT_TRUE(b.AddMession());
+    const QByteArray bytes = storeBytes();
+    EXPECT_TRUE(bytes.contains("<UpDateState>3</UpDateState>"));
+    next = UpQuerer::getNext();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->FETag(), b.FETag());
+  }
+}
+
+TEST_F(TaskStoreSharingTest, ARecordLackingElementsIsNotSavedOutOfOrder) {
+  // Written by hand without "Content": a save must not append it after "UpDateState".
+  QByteArray damaged = record(kTagA.toLatin1(), "0");
+  damaged.replace("<Content></Content>", "");
+  const QByteArray before = storeOf(damaged);
+  writeStore(before);
+  MessionInfo t = task(QStringLiteral("x.bin"), 2, kTagA);
+  t.setContent(QStringLiteral("说明"));
+  EXPECT_FALSE(t.SaveMession());
+  EXPECT_EQ(storeBytes(), before);
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.SaveMession()}对象变量或 With 块变量未设置 错误 91")));
+
+  // A whole record is saved in place, its ten elements in their order.
+  writeStore(storeOf(record(kTagA.toLatin1(), "0")));
+  ASSERT_TRUE(t.SaveMession());
+  const QByteArray saved = storeBytes();
+  // (An empty element is written as "<Name/>".)
+  const char* order[] = {"<FID", "<LocalFile", "<RemoteFileName", "<Content", "<FileLockType",
+                         "<FETag", "<FileLockValue", "<mTypeID", "<pTypeID", "<UpDateState"};
+  qsizetype at = 0;
+  for (const char* element : order) {
+    const qsizetype found = saved.indexOf(element, at);
+    ASSERT_GT(found, at - 1) << element;
+    at = found;
+  }
+  EXPECT_TRUE(saved.contains("<UpDateState>2</UpDateState>"));
 }
 
 }  // namespace

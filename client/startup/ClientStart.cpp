@@ -1,0 +1,42 @@
+#include "client/startup/ClientStart.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "client/frontend/Frontend.h"
+#include "client/ui/GuiFrontend.h"
+#include "client/ui/skin/Fonts.h"
+
+int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
+  // The command line as typed, taken before QApplication removes the options it knows.
+  QStringList commandLine;
+  for (int i = 1; i < argc; ++i) commandLine.append(QString::fromLocal8Bit(argv[i]));
+
+  QApplication app(argc, argv);
+  Fonts::installSubstitutions();
+  GuiFrontend gui;
+  setFrontend(&gui);
+
+  int exitCode = 0;
+  {
+    Form1 form(commandLine, std::move(openMainWindow));
+    QObject::connect(&form, &Form1::ended, &app, [](int code) { QCoreApplication::exit(code); });
+    switch (form.Form_Load()) {
+      case Form1::Start::AgreementShown:
+      case Form1::Start::MainWindowOpened:
+        exitCode = app.exec();
+        break;
+      case Form1::Start::SecondInstance:
+        exitCode = 0;
+        break;
+      case Form1::Start::TemporaryFolder:
+      case Form1::Start::NoMainWindow:
+        exitCode = 1;
+        break;
+    }
+    // Windows go before the application object does.
+    delete form.mainWindow();
+  }
+  setFrontend(nullptr);
+  return exitCode;
+}

@@ -1,0 +1,164 @@
+#include "client/startup/Form1.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "client/frontend/Frontend.h"
+#include "client/startup/AgreementPicture.h"
+#include "client/startup/Shape.h"
+#include "client/startup/SingleInstance.h"
+#include "client/startup/StartupRules.h"
+#include "client/state/Variable.h"
+#include "client/ui/skin/Twips.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const QColor kOutline(224, 224, 224);
+const QColor kPressed(66, 66, 66);
+
+}  // namespace
+
+Form1::Form1(QStringList commandLine, MainWindowFactory openMainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      commandLine_(std::move(commandLine)),
+      openMainWindow_(std::move(openMainWindow)),
+      content_(Agreement::content()),
+      shape1_(new Shape(AgreementPicture::acceptButton(), kOutline, this)),
+      shape2_(new Shape(AgreementPicture::refuseButton(), kOutline, this)) {
+  setWindowTitle(QStringLiteral("VELTRO客户端使用协议"));
+  setFixedSize(Twips::size(9000, 5985));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  shape1_->hide();
+  shape2_->hide();
+}
+
+Form1::~Form1() = default;
+
+Form1::Start Form1::Form_Load() {
+  passed_ = false;
+  runningCount_ = Agreement::runningCount();
+  // The scripting runtime this step wrote and registered elsewhere has no counterpart here.
+  instance_ = SingleInstance::claim(Paths::programFolder());
+  if (!instance_) return Start::SecondInstance;
+  if (StartupRules::isTemporaryFolder(Paths::programFolder())) {
+    frontend().messageBox(StartupRules::kUnpackMessage, kProgramTitle, MsgIcon::Information, MsgButtons::Ok);
+    return Start::TemporaryFolder;
+  }
+  if (StartupRules::agreementDue(runningCount_, commandLine_)) {
+    centreOnScreen();
+    show();
+    return Start::AgreementShown;
+  }
+  if (!openMainWindow()) return Start::NoMainWindow;
+  passed_ = true;
+  close();
+  return Start::MainWindowOpened;
+}
+
+void Form1::Agreen() {
+  if (accepting_) return;
+  accepting_ = true;
+  Agreement::accept();
+  const bool opened = openMainWindow();
+  passed_ = opened;
+  accepting_ = false;
+  if (!opened) {
+    hide();
+    emit ended(1);
+    return;
+  }
+  close();
+}
+
+void Form1::DisAgreen() {
+  Agreement::refuse();
+  passed_ = false;
+  hide();
+  emit ended(0);
+}
+
+bool Form1::openMainWindow() {
+  QWidget* window = openMainWindow_ ? openMainWindow_() : nullptr;
+  if (!window) {
+    Variable::WriteLog(QStringLiteral("{Form1.openMainWindow} 主窗口无法打开。"));
+    return false;
+  }
+  mainWindow_ = window;
+  window->show();
+  return true;
+}
+
+void Form1::centreOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect place(QPoint(0, 0), size());
+  place.moveCenter(screen->availableGeometry().center());
+  move(place.topLeft());
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+  const qreal dpr = devicePixelRatioF();
+  if (picture_.isNull() || !qFuzzyCompare(picture_.devicePixelRatio(), dpr)) {
+    picture_ = AgreementPicture::render(content_, dpr);
+  }
+  QPainter painter(this);
+  // Drawn unscaled from the top-left corner; what lies beyond the window is cut off.
+  painter.drawImage(QPointF(0, 0), picture_);
+}
+
+Shape* Form1::hotShape(const QPointF& point) const {
+  if (shape2_->contains(point)) return shape2_;
+  if (shape1_->contains(point)) return shape1_;
+  return nullptr;
+}
+
+void Form1::showOutline(Shape* shape) {
+  // Only the rectangle under the pointer shows its outline, however fast the pointer moved.
+  shape1_->setVisible(shape == shape1_);
+  shape2_->setVisible(shape == shape2_);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+  if (accepting_) return;
+  showOutline(hotShape(event->position()));
+}
+
+void Form1::mousePressEvent(QMouseEvent* event) {
+  if (accepting_) return;
+  Shape* shape = hotShape(event->position());
+  if (!shape) return;
+  shape->setBorderColor(kPressed);
+  showOutline(shape);
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent* event) {
+  if (accepting_) return;
+  Shape* shape = hotShape(event->position());
+  if (!shape) return;
+  shape->setBorderColor(kOutline);
+  if (shape == shape2_) {
+    DisAgreen();
+  } else {
+    Agreen();
+  }
+}
+
+void Form1::leaveEvent(QEvent*) {
+  if (!accepting_) showOutline(nullptr);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // The install after an acceptance finishes first; the window then closes itself.
+  if (accepting_) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (!passed_) DisAgreen();
+}

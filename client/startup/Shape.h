@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRect>
+#include <QWidget>
+
+// A rectangle outline laid over a window's picture: no fill, a one-pixel border in its colour
+// drawn inside its rectangle. It takes no pointer input; the window under it decides what a
+// point over it means.
+class Shape final : public QWidget {
+ public:
+  Shape(const QRect& geometry, const QColor& borderColor, QWidget* parent);
+
+  QColor BorderColor() const { return borderColor_; }
+  void setBorderColor(const QColor& color);
+
+  // True when point (in the parent's coordinates) lies strictly inside the rectangle: on an
+  // edge counts as outside.
+  bool contains(const QPointF& point) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor borderColor_;
+};
