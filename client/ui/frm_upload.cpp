@@ -341,9 +341,9 @@ void frm_upload::openDescriptionHelper() {
   if (!web || !PreparedTask_ || web->Document().getElementById(kEditorArea).isNull()) return;
   const QString primary = txt_selectptype_->text();
   int type = 0;
-  if (primary == QLatin1String("音乐")) type = 1;
-  else if (primary == QLatin1String("电影")) type = 2;
-  else if (primary == QLatin1String("软件")) type = 3;
+  if (primary == QStringLiteral("音乐")) type = 1;
+  else if (primary == QStringLiteral("电影")) type = 2;
+  else if (primary == QStringLiteral("软件")) type = 3;
   else return;
   const QString name = PreparedTask_->FileName();
   QString key = WordSplitter().Run(name, type);

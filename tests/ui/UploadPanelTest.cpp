@@ -456,7 +456,7 @@ TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
   EXPECT_TRUE(registered().isEmpty());
 
   QTest::mouseClick(panel().duilei(3), Qt::LeftButton);
-  EXPECT_TRUE(ui->boxes.isEmpty());  // a stopped task resumes without a question
+  EXPECT_TRUE(ui->boxes.isEmpty()) << ui->boxes.first().text.toStdString();  // resumes without a question
   ASSERT_EQ(registered().size(), 1);
   EXPECT_EQ(TasksKit::fileBytes(partial), TasksKit::fileBytes(path));
   EXPECT_TRUE(listLines().isEmpty());
