@@ -56,7 +56,7 @@ QFont labelFont(bool bold) {
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment align, bool bold) {
   auto* label = new QLabel(text, parent);
   label->setGeometry(place);
-  label->setAlignment(align | Qt::AlignVCenter);
+  label->setAlignment(align);
   label->setFont(labelFont(bold));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Palette::kDarkGreen);
@@ -106,17 +106,20 @@ void frm_upload::buildControls() {
   Image6_->setAlignment(Qt::AlignCenter);
   Image6_->setPixmap(SkinPicture::pixmapFor(this, picture("Image6"), Image6_->size()));
 
-  const Qt::Alignment centre = Qt::AlignHCenter;
-  txt_selectfile_ = makeLabel(this, QString(30, QLatin1Char('.')), Twips::rect(120, 300, 3285, 240), centre, false);
-  txt_selectsave_ = makeLabel(this, kShared, Twips::rect(5175, 315, 765, 240), centre, false);
-  txt_selectptype_ = makeLabel(this, kNotChosenText, Twips::rect(135, 795, 1095, 240), centre, false);
-  txt_selectmtype_ = makeLabel(this, kNotChosenText, Twips::rect(2580, 795, 1155, 240), centre, false);
+  // The labels on the buttons stand lower than the buttons' own words: their text sits at the top.
+  const Qt::Alignment onButton = Qt::AlignHCenter | Qt::AlignTop;
+  const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  txt_selectfile_ = makeLabel(this, QString(30, QLatin1Char('.')), Twips::rect(120, 300, 3285, 240), onButton, false);
+  txt_selectsave_ = makeLabel(this, kShared, Twips::rect(5175, 315, 765, 240), onButton, false);
+  txt_selectptype_ = makeLabel(this, kNotChosenText, Twips::rect(135, 795, 1095, 240), onButton, false);
+  txt_selectmtype_ = makeLabel(this, kNotChosenText, Twips::rect(2580, 795, 1155, 240), onButton, false);
   txt_selectfile_->setTextFormat(Qt::PlainText);
 
   auto* warningBand = new PictureBox(picture("upload_msg_bg"), this);
   warningBand->setGeometry(Twips::rect(200, 5235, 5700, 345));
   auto* warning = makeLabel(this, QStringLiteral("严禁上传色情 政治 病毒 加密码文件 发现即删ID."),
-                            Twips::rect(300, 5310, 4140, 255), Qt::AlignLeft, false);
+                            Twips::rect(300, 5310, 4140, 255), left, false);
   warning->setIndent(Twips::toPx(330));  // after the band's warning sign
 
   // The right-hand column.
@@ -129,11 +132,11 @@ void frm_upload::buildControls() {
   load_img_right_ = new PictureBox(picture("load_img_right"), this);
   load_img_right_->resize(Twips::size(120, 300));
   load_txt_ = makeLabel(this, QStringLiteral("0B/0B 00.00%"), Twips::rect(7680, 180, 2775, 225), centre, true);
-  txt_upload_filename_ = makeLabel(this, QStringLiteral("文件名："), Twips::rect(7680, 600, 2820, 180), Qt::AlignLeft, true);
+  txt_upload_filename_ = makeLabel(this, QStringLiteral("文件名："), Twips::rect(7680, 600, 2820, 180), left, true);
   txt_upload_filesize_ =
-      makeLabel(this, QStringLiteral("文件大小："), Twips::rect(7680, 1050, 2895, 255), Qt::AlignLeft, true);
-  txt_upload_xx_ = makeLabel(this, QStringLiteral("速度："), Twips::rect(7680, 1515, 2895, 255), Qt::AlignLeft, true);
-  txt_upload_yy_ = makeLabel(this, QStringLiteral("传送状态："), Twips::rect(7680, 1935, 2775, 180), Qt::AlignLeft, true);
+      makeLabel(this, QStringLiteral("文件大小："), Twips::rect(7680, 1050, 2895, 255), left, true);
+  txt_upload_xx_ = makeLabel(this, QStringLiteral("速度："), Twips::rect(7680, 1515, 2895, 255), left, true);
+  txt_upload_yy_ = makeLabel(this, QStringLiteral("传送状态："), Twips::rect(7680, 1935, 2775, 180), left, true);
   txt_upload_yy_->setToolTip(QString());
   SetProgressBarVal(0);
 
@@ -149,7 +152,8 @@ void frm_upload::buildControls() {
   List1_->setGeometry(Twips::rect(7680, 3000, 2850, 2550));
   List1_->setFont(labelFont(false));
   List1_->setFrameShape(QFrame::NoFrame);
-  List1_->setTextElideMode(Qt::ElideMiddle);
+  // A line ends in its tag, which is there to find the task again: the list clips it.
+  List1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   List1_->setStyleSheet(QStringLiteral("QListWidget { background: #F3FDE4; color: #354F00; border: 1px solid #BEBD9E;"
                                        " border-radius: 2px; }"
                                        "QListWidget::item { padding: 1px 2px; }"
