@@ -137,7 +137,6 @@ void frm_upload::buildControls() {
       makeLabel(this, QStringLiteral("文件大小："), Twips::rect(7680, 1050, 2895, 255), left, true);
   txt_upload_xx_ = makeLabel(this, QStringLiteral("速度："), Twips::rect(7680, 1515, 2895, 255), left, true);
   txt_upload_yy_ = makeLabel(this, QStringLiteral("传送状态："), Twips::rect(7680, 1935, 2775, 180), left, true);
-  txt_upload_yy_->setToolTip(QString());
   SetProgressBarVal(0);
 
   duilei_[3] = button("duilei3", 7680, 2700, 555, 255);

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QListWidget>
 #include <QTest>
 
@@ -20,9 +21,6 @@
 #include "tests/tasks/TasksFixture.h"
 #include "tests/ui/UploadTestHost.h"
 #include "tests/ui/WhenModal.h"
-
-// The upload panel in its stand-in main window, logged in to the dev service with plenty of
-// space, the editor page loaded, the file dialog and the description helper scripted.
 
 inline constexpr int kEditorPage = 109;  // the program's resource of the editor page
 inline const QString kDone = QStringLiteral("结束了一个任务，刷新列表....");
@@ -56,6 +54,8 @@ inline void chooseInMenu(const QString& text, std::function<void(MenuSelect*)> l
   });
 }
 
+// The upload panel in its stand-in main window, logged in to the dev service with plenty of
+// space, the editor page loaded, the file dialog and the description helper scripted.
 class UploadPanelTest : public ServiceTest {
  protected:
   void SetUp() override {
@@ -91,6 +91,10 @@ class UploadPanelTest : public ServiceTest {
   }
 
   frm_upload& panel() { return host->panel(); }
+  // A file of its own: the dev service outlives the test and knows every tag sent to it.
+  QString makeFile(const QString& name, qint64 size) const {
+    return TasksTest::makeFile(name, size, QRandomGenerator::global()->generate());
+  }
   WebElement editorArea() {
     return host->web()->Document().getElementById(QStringLiteral("posteditor_textarea"));
   }

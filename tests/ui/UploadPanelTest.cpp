@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -93,7 +95,7 @@ TEST_F(UploadPanelTest, EachRefusalOfThePickShowsItsMessageAndDropsTheTask) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    prepare(makeFile(QStringLiteral("good.txt"), 10, 5));  // an accepted task before
+    prepare(makeFile(QStringLiteral("good.txt"), 10));  // an accepted task before
     ui->notices.clear();
     pick(makeFile(c.file, c.size));
     EXPECT_EQ(ui->notices, QStringList{c.notice});
@@ -108,17 +110,17 @@ TEST_F(UploadPanelTest, EachRefusalOfThePickShowsItsMessageAndDropsTheTask) {
 TEST_F(UploadPanelTest, TheFreeSpaceTakesAFileOfItsSizeAndNotOneByteMore) {
   Variable::CurUser.SpaceSize = QStringLiteral("5000");
   Variable::CurUser.FileSize = QStringLiteral("1000");
-  pick(makeFile(QStringLiteral("fits.bin"), 4000, 1));
+  pick(makeFile(QStringLiteral("fits.bin"), 4000));
   EXPECT_TRUE(ui->notices.isEmpty());
   EXPECT_TRUE(panel().PropertyEnabled());
-  pick(makeFile(QStringLiteral("too-big.bin"), 4001, 2));
+  pick(makeFile(QStringLiteral("too-big.bin"), 4001));
   EXPECT_EQ(ui->notices, QStringList{QStringLiteral("空间不足")});
   EXPECT_FALSE(panel().PreparedTask());
   EXPECT_FALSE(panel().PropertyEnabled());
 }
 
 TEST_F(UploadPanelTest, AKnownFileIsAnnouncedWithItsPageAndStillAccepted) {
-  const QString path = makeFile(QStringLiteral("known.bin"), 3000, 9);
+  const QString path = makeFile(QStringLiteral("known.bin"), 3000);
   TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(path)}, {QStringLiteral("fid"), 1234}});
   pick(path);
   EXPECT_EQ(ui->notices, QStringList{kFileViewNotice + Variable::SiteRoot() + QStringLiteral("fileview-1234.html")});
@@ -132,7 +134,11 @@ TEST_F(UploadPanelTest, TheMessagesGoToTheNoticeWindow) {
   setFrontend(&windows);
   QString shown;
   whenModal([&](QWidget* modal) {
-    ASSERT_EQ(modal, &upload_msg::instance());
+    if (modal != &upload_msg::instance()) {
+      ADD_FAILURE() << "another window opened: " << modal->metaObject()->className();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      return;
+    }
     shown = upload_msg::instance().label()->text();
     QTest::mouseClick(upload_msg::instance().closeButton(), Qt::LeftButton);
   });
@@ -217,6 +223,29 @@ TEST_F(UploadPanelTest, OnlyMusicFilmsAndSoftwareOpenTheDescriptionHelper) {
   EXPECT_EQ(helperCalls, QStringList{QStringLiteral("view/3")});
 }
 
+TEST_F(UploadPanelTest, TheChosenPictureShowsBesideItsButtonAndIsSentNowhere) {
+  prepare(makeFile(QStringLiteral("with-cover.mp3"), 10));
+  const QString cover = folder->file(QStringLiteral("files/cover.bmp"));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(cover));
+  chooserCalls.clear();
+  nextPath = cover + QChar(0) + QStringLiteral("rest of the buffer");
+  panel().Image5_Click();
+  EXPECT_EQ(chooserCalls, QStringList{frm_upload::kChooserTitle + u'|' + frm_upload::kPictureFilter});
+  EXPECT_EQ(panel().chosenPicture(), cover);
+  const QImage shown = panel().Image6()->pixmap().toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+  // Not a picture: nothing changes.
+  nextPath = makeFile(QStringLiteral("not-a-picture.jpg"), 10);
+  panel().Image5_Click();
+  EXPECT_EQ(panel().chosenPicture(), cover);
+  // A new pick starts without one.
+  pick(makeFile(QStringLiteral("next.mp3"), 10));
+  EXPECT_TRUE(panel().chosenPicture().isEmpty());
+}
+
 TEST_F(UploadPanelTest, SubmitChecksComeInOrder) {
   // Nothing picked: the file counts as empty.
   panel().Image7_Click();
@@ -282,8 +311,8 @@ TEST_F(UploadPanelTest, TheDescriptionIsWhatTheUserTyped) {
 }
 
 TEST_F(UploadPanelTest, ASubmitDuringARunStoresTheTaskAndStartsNoSecondRun) {
-  const QString first = makeFile(QStringLiteral("first.bin"), 24 << 20, 1);
-  const QString second = makeFile(QStringLiteral("second.txt"), 10, 2);
+  const QString first = makeFile(QStringLiteral("first.bin"), 24 << 20);
+  const QString second = makeFile(QStringLiteral("second.txt"), 10);
   prepare(first);
   bool submittedDuringRun = false;
   QStringList storedAfterSecond;
@@ -314,7 +343,7 @@ TEST_F(UploadPanelTest, ASubmitDuringARunStoresTheTaskAndStartsNoSecondRun) {
 }
 
 TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
-  const QString path = makeFile(QStringLiteral("big.bin"), 64 << 20, 3);
+  const QString path = makeFile(QStringLiteral("big.bin"), 64 << 20);
   helperText = QStringLiteral("大文件");
   prepare(path);
   QTimer watch;
@@ -349,7 +378,7 @@ TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
 TEST_F(UploadPanelTest, DeleteTakesTheSelectedTaskOnly) {
   MessionInfo a, b;
   for (auto [task, name] : {std::pair{&a, "a.txt"}, std::pair{&b, "b.txt"}}) {
-    task->setLocalFile(makeFile(QLatin1String(name), 10, name[0]));
+    task->setLocalFile(makeFile(QLatin1String(name), 10));
     task->setFETag(SubM::GetFileTag(task->LocalFile()));
     ASSERT_TRUE(task->AddMession());
   }

@@ -42,7 +42,7 @@ class UploadShots : public UploadPanelTest {
 
   void chooseFile() {
     helperText = QStringLiteral("[b]周杰伦[/b] 2004 年专辑《七里香》的同名主打歌。\n[list][*]作曲：周杰伦[*]作词：方文山[/list]");
-    pick(makeFile(QStringLiteral("周杰伦-七里香.mp3"), 6 << 20, 4));
+    pick(makeFile(QStringLiteral("周杰伦-七里香.mp3"), 6 << 20));
     ui->inputNext(QStringLiteral("veltro"));
     chooseInMenu(QStringLiteral("加锁"));
     panel().Image2_Click();
