@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -8,8 +6,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "client/ui/ClientStart.h"
 #include "client/ui/Gallery.h"
 #include "client/ui/skin/Fonts.h"
+#include "client/ui/web/WebEngineSetup.h"
 
 namespace {
 
@@ -44,19 +44,23 @@ class PaintStamps : public QObject {
 
 // veltro.exe: the window client.
 int main(int argc, char** argv) {
-  // The web engine's sandbox cannot start as root; for everyone else it stays on.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The web engine's sandbox (off only for root) and the editor page's scheme.
+  WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VELTRO"));
   Fonts::installSubstitutions();
 
-  // "--gallery" opens the developer's view of the toolkit; until the main window exists it is
-  // every start's window.
-  Gallery gallery;
   PaintStamps stamps;
   if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
-  gallery.show();
-  return app.exec();
+
+  const QStringList arguments = QCoreApplication::arguments();
+  // "--gallery" opens the developer's view of the window toolkit.
+  if (arguments.contains(QStringLiteral("--gallery"))) {
+    Gallery gallery;
+    gallery.show();
+    return app.exec();
+  }
+  return ClientStart::runMainWindow(arguments);
 }
