@@ -1,5 +1,7 @@
 #include "client/ui/AccountPanel.h"
 
+#include <tuple>
+
 #include <QLabel>
 #include <QPainter>
 
@@ -26,8 +28,6 @@ QLabel* figure(const char* name, const QString& text, QWidget* parent, QRect pla
   return label;
 }
 
-QString art(const char* name) { return QStringLiteral(":/skin/btn_loginout/%1.svg").arg(QLatin1String(name)); }
-
 }  // namespace
 
 AccountPanel::AccountPanel(QWidget* parent)
@@ -37,10 +37,10 @@ AccountPanel::AccountPanel(QWidget* parent)
       diamond_(figure("txt_loginok_zhuanshi", QStringLiteral("0"), this, Twips::rect(1830, 525, 900, 210))),
       space_(figure("txt_loginok_filemax", QStringLiteral("空间：0"), this, Twips::rect(240, 825, 2600, 210))),
       used_(figure("txt_loginok_filesize", QStringLiteral("已用：0"), this, Twips::rect(240, 1065, 2600, 210))),
-      left_(figure("txt_loginok_filesy", QStringLiteral("剩余：0"), this, Twips::rect(240, 1305, 2600, 210))),
-      logoutUp_(pair("btn_loginout", &logoutDown_, Twips::rect(2250, 90, 600, 300))),
-      homeUp_(pair("myhome", &homeDown_, Twips::rect(240, 1650, 1230, 360))),
-      goodsUp_(pair("mywuping", &goodsDown_, Twips::rect(1530, 1650, 1230, 360))) {
+      left_(figure("txt_loginok_filesy", QStringLiteral("剩余：0"), this, Twips::rect(240, 1305, 2600, 210))) {
+  std::tie(logoutUp_, logoutDown_) = pair("btn_loginout", Twips::rect(2250, 90, 600, 300));
+  std::tie(homeUp_, homeDown_) = pair("myhome", Twips::rect(240, 1650, 1230, 360));
+  std::tie(goodsUp_, goodsDown_) = pair("mywuping", Twips::rect(1530, 1650, 1230, 360));
   setObjectName(QStringLiteral("loginok_bg"));
   resize(Twips::size(3000, 2160));
   gold_->setToolTip(QStringLiteral("金币"));
@@ -77,17 +77,17 @@ AccountPanel::AccountPanel(QWidget* parent)
   }
 }
 
-SkinImage* AccountPanel::pair(const char* name, SkinImage** down, QRect place) {
-  auto* up = new SkinImage(art(name).replace(QLatin1String(".svg"), QLatin1String("_0.svg")), this);
-  *down = new SkinImage(art(name).replace(QLatin1String(".svg"), QLatin1String("_1.svg")), this);
+std::pair<SkinImage*, SkinImage*> AccountPanel::pair(const char* name, QRect place) {
+  auto* up = new SkinImage(QStringLiteral(":/skin/btn_loginout/%1_0.svg").arg(QLatin1String(name)), this);
+  auto* down = new SkinImage(QStringLiteral(":/skin/btn_loginout/%1_1.svg").arg(QLatin1String(name)), this);
   up->setObjectName(QLatin1String(name) + QLatin1String("0"));
-  (*down)->setObjectName(QLatin1String(name) + QLatin1String("1"));
-  for (SkinImage* picture : {up, *down}) {
+  down->setObjectName(QLatin1String(name) + QLatin1String("1"));
+  for (SkinImage* picture : {up, down}) {
     picture->setGeometry(place);
     picture->setCursor(Qt::PointingHandCursor);
   }
-  (*down)->hide();
-  return up;
+  down->hide();
+  return {up, down};
 }
 
 QLabel* AccountPanel::label(const char* name) const { return findChild<QLabel*>(QLatin1String(name)); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QWidget>
 
 #include "client/state/Variable.h"
@@ -35,7 +37,8 @@ class AccountPanel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  SkinImage* pair(const char* name, SkinImage** down, QRect place);
+  // The normal and the pressed picture of a button, the pressed one hidden.
+  std::pair<SkinImage*, SkinImage*> pair(const char* name, QRect place);
 
   QLabel* name_;
   QLabel* gold_;
@@ -44,9 +47,9 @@ class AccountPanel : public QWidget {
   QLabel* used_;
   QLabel* left_;
   SkinImage* logoutUp_;
-  SkinImage* logoutDown_ = nullptr;
+  SkinImage* logoutDown_;
   SkinImage* homeUp_;
-  SkinImage* homeDown_ = nullptr;
+  SkinImage* homeDown_;
   SkinImage* goodsUp_;
-  SkinImage* goodsDown_ = nullptr;
+  SkinImage* goodsDown_;
 };

@@ -22,7 +22,6 @@
 #include "client/session/SessionEnd.h"
 #include "client/session/StartupSettings.h"
 #include "client/state/Variable.h"
-#include "client/tasks/TransferFigures.h"
 #include "client/ui/AccountPanel.h"
 #include "client/ui/ExperiencePanel.h"
 #include "client/ui/GoodsBinding.h"
@@ -33,6 +32,7 @@
 #include "client/ui/SiteLinks.h"
 #include "client/ui/SkinImage.h"
 #include "client/ui/StatusBanner.h"
+#include "client/ui/TransferTicker.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -266,11 +266,19 @@ void btn_loginout::restartMinimised() {
   endProcess();
 }
 
+// The process ends as the event loop does once the last window is closed; the closing
+// sequence is left out (no logout, nothing saved).
 void btn_loginout::endProcess() {
   ended_ = true;
   timer1_.stop();
-  hide();
-  QCoreApplication::exit(0);
+  closeOtherWindows();
+  close();
+}
+
+void btn_loginout::closeOtherWindows() {
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != this && other->isVisible()) other->close();
+  }
 }
 
 LoginOutcome btn_loginout::login() {
@@ -336,10 +344,7 @@ void btn_loginout::closeEvent(QCloseEvent* event) {
   timer1_.stop();
   SessionEnd::closing(isLogin_);
   isLogin_ = false;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window != this && window->isVisible()) window->close();
-  }
-  QCoreApplication::exit(0);
+  closeOtherWindows();
 }
 
 void btn_loginout::restoreMainWindow() {
@@ -462,17 +467,7 @@ void btn_loginout::fillAccount() {
 
 void btn_loginout::showTransfer() {
   if (!MessionQuerer_.UpLoading() || !transferDisplay_) return;
-  const qint32 sent = MessionQuerer_.SendBytes();
-  const qint32 total = MessionQuerer_.FileSize();
-  if (total != 0) {
-    transferDisplay_->SetProgressBarVal(double(sent) / total);
-    transferDisplay_->setLoadText(TransferFigures::progressLine(sent, total));
-  }
-  if (LastSendBytes_ != 0 && LastSendBytes_ < sent)
-    transferDisplay_->setSpeedText(TransferFigures::speedLine(sent - LastSendBytes_));
-  LastSendBytes_ = sent;
-  transferDisplay_->setFileNameText(QStringLiteral("文件名：") + MessionQuerer_.FileName());
-  transferDisplay_->setFileSizeText(QStringLiteral("文件大小：") + SubM::FormatSize(total, 2));
+  transfer_.tick({MessionQuerer_.SendBytes(), MessionQuerer_.FileSize(), MessionQuerer_.FileName()}, *transferDisplay_);
 }
 
 void btn_loginout::showExperience() {

@@ -12,6 +12,7 @@
 #include "client/session/LoginSequence.h"
 #include "client/tasks/MessionGO.h"
 #include "client/ui/MainWindowParts.h"
+#include "client/ui/TransferTicker.h"
 
 class AccountPanel;
 class ExperiencePanel;
@@ -84,7 +85,7 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   WebView* web() override { return web_; }
   MessionGO* runner() override { return &MessionQuerer_; }
   bool IsLogin() const override { return isLogin_; }
-  void transferEnded() override { LastSendBytes_ = 0; }
+  void transferEnded() override { transfer_.reset(); }
   // MiniBarHost
   bool mainWindowVisible() const override { return isVisible() && !isMinimized(); }
   void restoreMainWindow() override;
@@ -126,6 +127,7 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   void startUpdater();
   void restartMinimised();
   void endProcess();
+  void closeOtherWindows();
   void fillAccount();
   void showTransfer();
   qint64 now() const { return clock_(); }
@@ -162,5 +164,5 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   bool closed_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes
-  qint32 LastSendBytes_ = 0;
+  TransferTicker transfer_;  // LastSendBytes
 };
