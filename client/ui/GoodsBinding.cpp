@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QTimer>
+
 #include "client/service/SideRequests.h"
 #include "client/ui/SiteLinks.h"
 #include "client/ui/web/WebDocument.h"
@@ -46,11 +48,15 @@ int bind(WebView& view) {
     if (!ok || id == 0) continue;
     const WebElement button = document.getElementById(QStringLiteral("sy") + QString::number(id));
     if (button.isNull()) continue;
+    // The handler reads and writes the page; the page answers only once the host call that
+    // brought the click has returned, so the handler runs right after it.
     button.setOnclick([page, id] {
-      usegood good;
-      good.GoodID = id;
-      good.doc = page.get();
-      good();
+      QTimer::singleShot(0, [page, id] {
+        usegood good;
+        good.GoodID = id;
+        good.doc = page.get();
+        good();
+      });
     });
     ++bound;
   }

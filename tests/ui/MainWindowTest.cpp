@@ -76,7 +76,7 @@ TEST_F(MainWindowLoginTest, EnterInEitherBoxLogsIn) {
     QTest::mouseClick(panel->nologintext(1), Qt::LeftButton);
     QTest::keyClicks(panel->nologintext(1), password);
     QTest::keyClick(panel->nologintext(box), Qt::Key_Return);
-    ASSERT_TRUE(window->IsLogin());
+    ASSERT_TRUE(window->IsLogin()) << ui->notices.join(u'|').toStdString();
     window->logout();
   }
 }
