@@ -81,7 +81,7 @@ LoginPanel::LoginPanel(QWidget* parent)
   ticked_->setObjectName(QStringLiteral("pass_2"));
   rememberLabel_->setObjectName(QStringLiteral("txt_pass"));
   for (SkinImage* picture : {unticked_, ticked_}) picture->resize(Twips::size(195, 195));
-  placeRememberBox(855, 1230);
+  placeRememberBox(kRememberLeft, kRememberTop);
   ticked_->hide();
   setTabOrder(user_, password_);
   setTabOrder(password_, login_);

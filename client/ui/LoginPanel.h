@@ -12,6 +12,9 @@ class SkinImage;
 class LoginPanel : public QWidget {
   Q_OBJECT
  public:
+  // The remember box's place beside its label (twips inside the panel).
+  static constexpr int kRememberLeft = 855, kRememberTop = 1230;
+
   explicit LoginPanel(QWidget* parent = nullptr);
 
   QLineEdit* nologintext(int index) const { return index == 0 ? user_ : password_; }

@@ -358,6 +358,8 @@ void btn_loginout::restoreMainWindow() {
 void btn_loginout::Login_Face() {
   if (!isLogin_) {
     loginPanel_->move(Twips::point(kPanelLeft, kPanelTop));
+    // The box goes back beside its label (the logged-in face moves it).
+    loginPanel_->placeRememberBox(LoginPanel::kRememberLeft, LoginPanel::kRememberTop);
     txtExp_->setText(QStringLiteral("未登陆"));
     expFill_->resize(0, expFill_->height());
     accountPanel_->releaseLogout();

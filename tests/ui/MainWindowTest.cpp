@@ -126,6 +126,7 @@ TEST_F(MainWindowLoginTest, LogoutByThePicturesSendsKeepAliveAndLogout) {
   EXPECT_FALSE(window->MenuEnabled(1));
   EXPECT_FALSE(window->MenuEnabled(4));
   EXPECT_EQ(window->loginPanel()->nologintext(0)->text(), user);  // the name stays
+  EXPECT_EQ(window->loginPanel()->pass(0)->pos(), QPoint(57, 82));  // beside its label again
   EXPECT_EQ(Variable::pMode, 1);
 }
 
