@@ -16,6 +16,7 @@ Per-account switches (POST /_dev/account {"user": ..., "switches": {...}, "merge
   refresh_body: text        refreshdata answers this body as it is
   userinfo_body: text       getUserInfo answers this body as it is
   version: text             getversion reports it (default: the client's own version)
+  version_body: text        getversion answers this body as it is ("" stands for a lost reply)
   blockkeys: text           the body of blockkey.asp (default 色情|暴力|病毒)
   blockkey_empty: n         the next n blockkey.asp bodies are empty
   bh, msg: text             the bodies of bh.asp and msg.asp (default 0)
@@ -151,6 +152,9 @@ def register(app):
         return web_message("OK")
 
     def version(req, account):
+        body = accounts.switch(account, "version_body")
+        if body is not None:
+            return Response(body)
         return web_message("OK", ("version", accounts.switch(account, "version", CLIENT_VERSION)))
 
     def primary(req, account):
