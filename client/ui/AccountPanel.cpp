@@ -47,15 +47,13 @@ AccountPanel::AccountPanel(QWidget* parent)
   diamond_->setToolTip(QStringLiteral("钻石"));
 
   connect(logoutUp_, &SkinImage::MouseDown, this, [this] {
-    logoutDown_->show();
-    logoutUp_->hide();
+    SkinImage::pressTwin(logoutUp_, logoutDown_);
   });
-  // The press hides the normal picture; the pressed one gets the release.
+  // The press hides the normal picture; the pressed one takes the mouse and gets the release.
   for (SkinImage* picture : {logoutUp_, logoutDown_})
     connect(picture, &SkinImage::MouseUp, this, &AccountPanel::logoutReleased);
   connect(homeUp_, &SkinImage::MouseDown, this, [this] {
-    homeDown_->show();
-    homeUp_->hide();
+    SkinImage::pressTwin(homeUp_, homeDown_);
   });
   for (SkinImage* picture : {homeUp_, homeDown_}) {
     connect(picture, &SkinImage::MouseUp, this, [this] {
@@ -65,8 +63,7 @@ AccountPanel::AccountPanel(QWidget* parent)
     });
   }
   connect(goodsUp_, &SkinImage::MouseDown, this, [this] {
-    goodsDown_->show();
-    goodsUp_->hide();
+    SkinImage::pressTwin(goodsUp_, goodsDown_);
     emit goodsPagePressed();
   });
   for (SkinImage* picture : {goodsUp_, goodsDown_}) {

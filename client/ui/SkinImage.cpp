@@ -34,7 +34,14 @@ void SkinImage::mouseMoveEvent(QMouseEvent* event) {
   event->ignore();  // the window sees the move too (its hover rules close panels)
 }
 
+void SkinImage::pressTwin(SkinImage* normal, SkinImage* pressed) {
+  pressed->show();
+  normal->hide();
+  pressed->grabMouse();
+}
+
 void SkinImage::mouseReleaseEvent(QMouseEvent* event) {
+  if (QWidget::mouseGrabber() == this) releaseMouse();
   if (event->button() != Qt::LeftButton) return;
   // A picture shown by its twin's press (the pressed picture of a pair) gets the release
   // without the press: it reports MouseUp, but only a press and release here make a Click.

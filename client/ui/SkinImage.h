@@ -12,6 +12,10 @@ class SkinImage : public QWidget {
   explicit SkinImage(const QString& picture, QWidget* parent = nullptr);
 
   void setPicture(const QString& picture);
+  // A pair's press: the pressed twin is shown in place of the normal picture and takes the
+  // mouse, so the release reaches it (on a real screen a widget hidden under the pointer loses
+  // its press, and the release would go nowhere).
+  static void pressTwin(SkinImage* normal, SkinImage* pressed);
   const QString& picture() const { return picture_; }
 
  signals:

@@ -177,8 +177,7 @@ void btn_loginout::buildSearch() {
   }
   searchButton_[1]->hide();
   connect(searchButton_[0], &SkinImage::MouseDown, this, [this] {
-    searchButton_[1]->show();
-    searchButton_[0]->hide();
+    SkinImage::pressTwin(searchButton_[0], searchButton_[1]);
   });
   for (SkinImage* picture : searchButton_) {
     connect(picture, &SkinImage::MouseUp, this, [this] {
