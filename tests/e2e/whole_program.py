@@ -24,6 +24,7 @@ import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # nothing of the run lands in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, DesktopError, centre, twips, wait_until  # noqa: E402
