@@ -157,6 +157,10 @@ class Desktop:
         values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def screen_size(self):
+        width, height = self.xdotool("getdisplaygeometry").split()
+        return int(width), int(height)
+
     def state(self, window):
         return self.run(["xprop", "-id", window, "_NET_WM_STATE", "WM_STATE"], check=False)
 
@@ -189,6 +193,14 @@ class Desktop:
         self.xdotool("windowminimize", "--sync", window)
 
     # --- pictures ------------------------------------------------------------------------------
+    def capture(self, window):
+        """The window's pixels, raw: two captures are equal when the window looks the same."""
+        done = subprocess.run(["timeout", "30", "import", "-window", window, "-depth", "8", "rgb:-"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+        if done.returncode != 0:
+            raise DesktopError("import -window %s failed: %s" % (window, done.stderr.decode("utf-8", "replace")))
+        return done.stdout
+
     def screenshot(self, path):
         self.run(["import", "-window", "root", path], seconds=60)
         return path

@@ -43,13 +43,14 @@ USER_BOX = (855, 285, 1905, 330)            # nologintext(0), in the login panel
 PASSWORD_BOX = (855, 720, 1905, 330)        # nologintext(1)
 LOGIN_BUTTON = (1875, 1140, 885, 360)       # Btn_login
 LOGOUT = (2250, 90, 600, 300)               # btn_loginout(0), in the account panel
-MENU_UPLOAD = (1500 + 1200 * 1, 590, 1035, 195)   # Menu1(1); its Menu2 takes the click
+MENU_HOME = (1500, 590, 1035, 195)          # Menu1(0); its Menu2 takes the click
+MENU_UPLOAD = (1500 + 1200 * 1, 590, 1035, 195)   # Menu1(1)
 UPLOAD_PANEL = (345, 855)                   # frm_upload in the main window
 PICK = (120, 240, 4845, 330)                # Image1, in the upload panel
 PRIMARY = (120, 720, 2340, 330)             # Image3
 SUBMIT = (6000, 5220, 1260, 375)            # Image7
 RESTORE = (4050, 98, 195, 195)              # MinImg(3), in the mini status bar
-BAR_ONE_ROW, BAR_TWO_ROWS = 390, 735        # the bar's heights
+BAR_WIDTH, BAR_ONE_ROW, BAR_TWO_ROWS = 4425, 390, 735   # the bar's width and heights
 MAIN_SIZE = (11340, 7380)
 
 # The popup menu's grid (twips inside the menu): cells of 20 × 3 units of 60, gaps of 120, a
@@ -63,7 +64,7 @@ PRIMARY_POSITION, PRIMARY_COUNT, PRIMARY_ID = 4, 5, "5"
 SECONDARY_POSITION, SECONDARY_COUNT, SECONDARY_ID = 0, 1, "501"
 
 UNREAD = "4"              # msg.asp's answer: four unread messages
-UPLOAD_BYTES = 1536 * 1024 * 1024   # big enough that the transfer is still running when minimised
+UPLOAD_BYTES = 1945 * 1024 * 1024   # under 2 GiB, long enough to send that the bar shows it
 
 LIMIT = 60                # seconds for a window or a request to come
 BAR_REFRESH_LIMIT = 150   # the bar refreshes after 51 idle ticks; the upload comes before
@@ -98,14 +99,17 @@ def names(entries):
     return [describe(e) for e in entries]
 
 
-def expect_in_order(entries, wanted, step):
-    """The wanted requests (as describe() names them) came in this order, others between them."""
-    got = names(entries)
+def in_order(entries, wanted):
+    """The wanted requests (as describe() names them) came in this order, perhaps others between."""
     at = 0
-    for name in got:
+    for name in names(entries):
         if at < len(wanted) and name.lower() == wanted[at].lower():
             at += 1
-    expect(at == len(wanted), "%s: expected the requests %s in this order, got %s" % (step, wanted, got))
+    return at == len(wanted)
+
+
+def expect_in_order(entries, wanted, step):
+    expect(in_order(entries, wanted), "%s: expected the requests %s in this order, got %s" % (step, wanted, names(entries)))
 
 
 def expect_none_of(entries, unwanted, step):
@@ -131,6 +135,7 @@ class WholeProgram:
         self.step_number = 0
         self.upload_file = None
         self.account = None
+        self.soft_failures = []
 
     # --- the run ----------------------------------------------------------------------------
     def steps(self):
@@ -182,6 +187,8 @@ class WholeProgram:
             if self.upload_file and os.path.exists(self.upload_file):
                 os.remove(self.upload_file)
             self._remove_uploaded()
+        for message in self.soft_failures:
+            print("FAILED: " + message, flush=True)
         if failed:
             name, error = failed
             print("step %2d %-14s FAILED: %s" % (self.step_number, name, error), flush=True)
@@ -191,7 +198,7 @@ class WholeProgram:
             print("artefacts: %s (client output in client.log)" % self.artifacts, flush=True)
             return 1
         print("artefacts: %s" % self.artifacts, flush=True)
-        return 0
+        return 1 if self.soft_failures else 0
 
     def shoot(self, name):
         if not self.desktop or not self.desktop.display:
@@ -321,12 +328,14 @@ class WholeProgram:
         self.main_click(in_panel(LOGIN_PANEL, PASSWORD_BOX))
         self.desktop.type_text(self.password)
         self.main_click(in_panel(LOGIN_PANEL, LOGIN_BUTTON))
-        # The sequence ends by reloading the home page for the logged-in user.
-        wait_until(lambda: "main.asp" in names(self.log.peek()), LIMIT, "the login sequence to end")
+        # The sequence ends by reloading the home page for the logged-in user; the window's
+        # first tick then fills the account panel and refreshes the account.
+        sequence = ["server.asp?action=login", "blockkey.asp", "UpLoadSet.asp", "server.asp?action=refreshdata",
+                    "server.asp?action=getUserInfo", "server.asp?action=getversion", "main.asp",
+                    "server.asp?action=KeepAlive", "server.asp?action=refreshdata", "server.asp?action=getUserInfo"]
+        wait_until(lambda: in_order(self.log.peek(), sequence), LIMIT, "the login sequence and the first tick")
         entries = self.log.new()
-        expect_in_order(entries, ["server.asp?action=login", "blockkey.asp", "UpLoadSet.asp",
-                                  "server.asp?action=refreshdata", "server.asp?action=getUserInfo",
-                                  "server.asp?action=getversion", "main.asp"], "login")
+        expect_in_order(entries, sequence, "login")
         login = query_of(entries[0])
         expect(describe(entries[0]) == "server.asp?action=login", "the login request comes first: %s" % names(entries))
         expect(login.get("username") == self.user, "the login names the user: %s" % login)
@@ -346,11 +355,14 @@ class WholeProgram:
                        "%s: %s without the user and digest" % (step, describe(entry)))
             expect(self.password not in entry["query"], "%s: the password travelled in the clear" % step)
 
-    def open_upload_panel(self):
-        x, y = centre(*MENU_UPLOAD)
+    def menu(self, entry):
+        x, y = centre(*entry)
         # The entry lights up under the pointer; its lit picture takes the click.
         self.desktop.move_to(self.main, x - 5, y)
         self.desktop.click(self.main, x, y)
+
+    def open_upload_panel(self):
+        self.menu(MENU_UPLOAD)
         # The panel's editor page comes from the program folder: nothing goes to the service.
         expect_none_of(self.log.new(), ["server.asp?action=Logout"], "upload panel")
 
@@ -416,13 +428,39 @@ class WholeProgram:
     def minimise_during_upload(self):
         self.desktop.minimise(self.main)
         self.bar = self.desktop.wait_for(PROGRAM_TITLE, LIMIT, pid=self.client_pid)
-        shown_at = os.path.getsize(self.sent_file)
-        self.shoot("bar-during-upload")
+        first = self.desktop.capture(self.bar)
+        expect(self.sent_bytes() < UPLOAD_BYTES, "the bar came while the file was still being sent")
+        self.shoot("bar-shown")
         x, y, w, h = self.desktop.geometry(self.bar)
-        expect(h == twips(BAR_ONE_ROW), "the bar has one row while uploading: %d px" % h)
+        expect((w, h) == (twips(BAR_WIDTH), twips(BAR_ONE_ROW)), "the bar has one row: %dx%d" % (w, h))
         expect(y <= 0, "the bar sits at the top edge: y = %d" % y)
+        screen_width = self.desktop.screen_size()[0]
+        self.expect_soft(abs(x - (screen_width - BAR_WIDTH / 15.0) * 0.68) <= 1,
+                         "the bar's left edge is at (screen width - bar width) × 0.68 = %.1f px: %d"
+                         % ((screen_width - BAR_WIDTH / 15.0) * 0.68, x))
         expect(not self.desktop.is_viewable(self.main), "the main window is hidden behind the bar")
-        expect(shown_at < UPLOAD_BYTES, "the bar came while the file was still being sent (%d bytes)" % shown_at)
+        # Within a second the bar's tick trades the level figures for the upload's figures: the
+        # bar looks different while the file is still on its way (once it has arrived the bar
+        # shows the level again, as at first).
+        ended = []
+
+        def progress_shown():
+            if self.desktop.capture(self.bar) != first:
+                return True
+            if self.sent_bytes() >= UPLOAD_BYTES:
+                ended.append(time.monotonic())
+                expect(time.monotonic() - ended[0] < 3, "the bar showed no progress while the file was sent")
+            return False
+        wait_until(progress_shown, LIMIT, "the bar to show the upload's progress")
+
+    def sent_bytes(self):
+        return os.path.getsize(self.sent_file) if os.path.exists(self.sent_file) else 0
+
+    def expect_soft(self, condition, message):
+        """A fault that does not stop the run: reported, and the run fails at its end."""
+        if not condition:
+            self.soft_failures.append("step %d: %s" % (self.step_number, message))
+            print("step %2d: %s" % (self.step_number, message), flush=True)
 
     def bar_shows_notice(self):
         def two_rows():
@@ -450,6 +488,9 @@ class WholeProgram:
 
     def logout(self):
         self.desktop.activate(self.main)
+        # The account panel is on the home face, behind the upload panel.
+        self.menu(MENU_HOME)
+        self.shoot("home")
         self.desktop.press_release(self.main, *centre(*in_panel(LOGIN_PANEL, LOGOUT)))
         wait_until(lambda: "server.asp?action=Logout" in names(self.log.peek()), LIMIT, "the logout request")
         entries = self.log.new()
