@@ -388,12 +388,13 @@ class WholeProgram:
         primary_anchor = in_panel(UPLOAD_PANEL, PRIMARY)
         self.main_click(primary_anchor)
         wait_until(lambda: "server.asp?action=getptype" in names(self.log.peek()), LIMIT, "the primary categories")
-        self.wait_for_menu()
+        primary_menu = self.wait_for_menu()
         self.shoot("primary-menu")
         self.desktop.click(self.main, *menu_item(primary_anchor, PRIMARY_POSITION, PRIMARY_COUNT))
-        # The secondary menu follows at once, below its own button.
+        # The secondary menu follows at once, below its own button, once the first has gone.
         wait_until(lambda: "server.asp?action=getmtype" in names(self.log.peek()), LIMIT, "the secondary categories")
-        self.wait_for_menu()
+        self.desktop.wait_gone(primary_menu)
+        self.wait_for_menu(besides=primary_menu)
         self.shoot("secondary-menu")
         secondary_anchor = in_panel(UPLOAD_PANEL, (2565, 720, 2400, 330))
         self.desktop.click(self.main, *menu_item(secondary_anchor, SECONDARY_POSITION, SECONDARY_COUNT))
@@ -405,10 +406,11 @@ class WholeProgram:
         expect(getmtype.get("pid") == PRIMARY_ID, "getmtype asks for the chosen primary category: %s" % getmtype)
         self.expect_session(entries, "categories")
 
-    def wait_for_menu(self):
-        """The popup menu: a new visible window of the client besides the main window."""
+    def wait_for_menu(self, besides=None):
+        """The popup menu: a visible window of the client besides the main window (and besides
+        a menu that was open before)."""
         def menu():
-            windows = [w for w in self.desktop.find(".*", pid=self.client_pid) if w != self.main]
+            windows = [w for w in self.desktop.find(".*", pid=self.client_pid) if w not in (self.main, besides)]
             return windows[0] if windows else None
         return wait_until(menu, LIMIT, "the popup menu")
 
@@ -491,8 +493,19 @@ class WholeProgram:
         # The account panel is on the home face, behind the upload panel.
         self.menu(MENU_HOME)
         self.shoot("home")
-        self.desktop.press_release(self.main, *centre(*in_panel(LOGIN_PANEL, LOGOUT)))
-        wait_until(lambda: "server.asp?action=Logout" in names(self.log.peek()), LIMIT, "the logout request")
+        logout = centre(*in_panel(LOGIN_PANEL, LOGOUT))
+        self.desktop.press_release(self.main, *logout)
+
+        def logged_out():
+            return "server.asp?action=Logout" in names(self.log.peek())
+        try:
+            wait_until(logged_out, 10, "the logout request")
+        except DesktopError:
+            # A user whose click did nothing clicks again; the run goes on to the closing.
+            self.expect_soft(False, "one press and release on the logout picture did not log out")
+            self.shoot("logout-first-click")
+            self.desktop.press_release(self.main, *logout)
+            wait_until(logged_out, LIMIT, "the logout request after a second click")
         entries = self.log.new()
         expect_in_order(entries, ["server.asp?action=KeepAlive", "server.asp?action=Logout"], "logout")
         self.expect_session(entries, "logout")
