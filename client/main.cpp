@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -8,8 +6,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "client/startup/ClientStart.h"
+#include "client/startup/Form1.h"
+#include "client/ui/ClientStart.h"
 #include "client/ui/Gallery.h"
 #include "client/ui/skin/Fonts.h"
+#include "client/ui/web/WebEngineSetup.h"
 
 namespace {
 
@@ -42,21 +44,30 @@ class PaintStamps : public QObject {
 
 }  // namespace
 
-// veltro.exe: the window client.
+// veltro.exe: the window client. It starts in its agreement window, which opens the main window.
 int main(int argc, char** argv) {
-  // The web engine's sandbox cannot start as root; for everyone else it stays on.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // The web engine's sandbox (off only for root) and the editor page's scheme.
+  WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("VELTRO"));
-  Fonts::installSubstitutions();
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
 
-  // "--gallery" opens the developer's view of the toolkit; until the main window exists it is
-  // every start's window.
-  Gallery gallery;
+  // "--gallery" opens the developer's view of the window toolkit.
+  if (arguments.contains(QStringLiteral("--gallery"))) {
+    QApplication app(argc, argv);
+    Fonts::installSubstitutions();
+    PaintStamps stamps;
+    if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
+    Gallery gallery;
+    gallery.show();
+    return app.exec();
+  }
+
   PaintStamps stamps;
-  if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
-  gallery.show();
-  return app.exec();
+  const bool minimised = arguments.contains(Form1::kRestartArgument);
+  return runClient(argc, argv, [&stamps, minimised]() -> QWidget* {
+    if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) qApp->installEventFilter(&stamps);
+    return ClientStart::openMainWindow(minimised);
+  });
 }

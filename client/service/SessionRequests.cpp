@@ -151,6 +151,7 @@ VersionCheck getVersionOK() {
   const QString reply = getHttpText(addressFor(QStringLiteral("getversion"), "&pmode="));
   VersionCheck check;
   check.version = getMsgValue(reply, QStringLiteral("version"));
+  check.answered = getMsgType(reply) == kWebMessage;
   check.current = getMsgType(reply) == kWebMessage && getMsgValue(reply, QStringLiteral("return")) == QLatin1String("OK") &&
                   check.version == Variable::AppVersion;
   return check;

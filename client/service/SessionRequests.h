@@ -45,7 +45,8 @@ void applyUserInfo(const QString& reply, Variable::UserInfo& record, qint32& onl
 void Logout();
 
 struct VersionCheck {
-  bool current = false;  // the service answered OK with exactly AppVersion
+  bool current = false;   // the service answered OK with exactly AppVersion
+  bool answered = false;  // a reply message came back at all (false: no connection, no reply)
   QString version;       // the decoded version it reported ("" when none)
 };
 VersionCheck getVersionOK();

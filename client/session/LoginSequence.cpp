@@ -140,7 +140,11 @@ LoginResult LoginSequence::run(const Input& input) {
 
   banner("正在检查更新，请稍候....");
   const SubM::VersionCheck version = SubM::getVersionOK();
-  if (!version.current) {
+  // Without an answer nothing is known about the version: ending the client for a download
+  // that cannot work either would turn a network hiccup into a lost session.
+  if (!version.answered) {
+    WriteLog(QStringLiteral("{LoginSequence.run()} 无法检查更新，下次登录时再检查。"), {});
+  } else if (!version.current) {
     frontend().notice(QStringLiteral("发现新的版本 ") + version.version);
     return {LoginOutcome::Outdated, version.version};
   }

@@ -28,7 +28,9 @@ enum class LoginOutcome {
   UploadSettingsFailed,  // "读取上传设置失败..." was shown and the session logged out
   AccountUnavailable,    // no account data after the bounded wait (or the service refused it);
                          // the session logged out
-  Outdated,              // "发现新的版本 " + version was shown; the caller starts the updater
+  Outdated,              // the service reported another version: "发现新的版本 " + version was
+                         // shown; the caller starts the updater (a check without an answer
+                         // is logged and the login goes on)
 };
 
 struct LoginResult {

@@ -9,7 +9,7 @@
 #include "client/frontend/Frontend.h"
 #include "client/startup/AgreementPicture.h"
 #include "client/startup/Shape.h"
-#include "client/startup/SingleInstance.h"
+#include "client/ui/SingleInstance.h"
 #include "client/startup/StartupRules.h"
 #include "client/state/Variable.h"
 #include "client/ui/skin/Twips.h"
@@ -44,8 +44,10 @@ Form1::Start Form1::Form_Load() {
   passed_ = false;
   runningCount_ = Agreement::runningCount();
   // The scripting runtime this step wrote and registered elsewhere has no counterpart here.
-  instance_ = SingleInstance::claim(Paths::programFolder());
-  if (!instance_) return Start::SecondInstance;
+  instance_ = std::make_unique<SingleInstance>(Paths::programFolder());
+  // A client restarted by the recovery of damaged files starts while the one before it ends.
+  const bool restarted = commandLine_.contains(kRestartArgument);
+  if (!instance_->acquire(restarted ? kRestartWaitMs : 0)) return Start::SecondInstance;
   if (StartupRules::isTemporaryFolder(Paths::programFolder())) {
     frontend().messageBox(StartupRules::kUnpackMessage, kProgramTitle, MsgIcon::Information, MsgButtons::Ok);
     return Start::TemporaryFolder;

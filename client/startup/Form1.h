@@ -33,6 +33,11 @@ class Form1 final : public QWidget {
     NoMainWindow,      // the main window could not be made: end
   };
 
+  // The argument of a client restarted minimised by the recovery of damaged files, and how long
+  // it waits for the client before it to end.
+  static inline const QString kRestartArgument = QStringLiteral("--minimised");
+  static constexpr int kRestartWaitMs = 10000;
+
   // commandLine: the arguments after the program's name, as given.
   Form1(QStringList commandLine, MainWindowFactory openMainWindow);
   ~Form1() override;

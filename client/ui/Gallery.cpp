@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "client/ui/GalleryPopups.h"
 #include "client/ui/Button.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
@@ -230,6 +231,7 @@ std::vector<Gallery::Section>& Gallery::sections() {
   // One line per piece of the toolkit.
   static std::vector<Section> list{
       {QStringLiteral("按钮 Button"), &buttonSection},
+      {QStringLiteral("弹出窗口 菜单、提示与对话框"), &galleryPopupsSection},
       {QStringLiteral("皮肤 配色与图片"), &skinSection},
   };
   return list;

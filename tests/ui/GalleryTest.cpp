@@ -6,7 +6,10 @@
 
 #include "client/ui/Button.h"
 #include "client/ui/Gallery.h"
+#include "client/ui/MenuSelect.h"
+#include "client/ui/upload_msg.h"
 #include "client/ui/skin/Fonts.h"
+#include "tests/ui/WhenModal.h"
 
 namespace {
 
@@ -43,6 +46,44 @@ TEST(Gallery, ShowsEveryStyleSchemeAndStateAndReportsClicks) {
   QObject::connect(&gallery, &Gallery::reported, [&](const QString& t) { reported = t; });
   QTest::mouseClick(focused, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(reported, QStringLiteral("Click: ") + focused->Caption());
+}
+
+Button* launcherNamed(const Gallery& gallery, const QString& caption) {
+  for (Button* b : gallery.findChildren<Button*>()) {
+    if (b->Caption() == caption) return b;
+  }
+  return nullptr;
+}
+
+TEST(Gallery, PopupLaunchersOpenTheRealWindows) {
+  Gallery gallery;
+  gallery.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+  QString reported;
+  QObject::connect(&gallery, &Gallery::reported, [&](const QString& t) { reported = t; });
+
+  Button* menu = launcherNamed(gallery, QStringLiteral("选择菜单"));
+  ASSERT_NE(menu, nullptr);
+  bool sawMenu = false;
+  whenModal([&](QWidget* w) {
+    auto* m = dynamic_cast<MenuSelect*>(w);
+    sawMenu = m != nullptr;
+    if (m) QTest::mouseClick(m->item(2), Qt::LeftButton, {}, QPoint(3, 3));
+  });
+  QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(sawMenu);
+  EXPECT_EQ(reported, QStringLiteral("MenuChoice: 2"));
+
+  Button* notice = launcherNamed(gallery, QStringLiteral("提示窗口"));
+  ASSERT_NE(notice, nullptr);
+  bool sawNotice = false;
+  whenModal([&](QWidget* w) {
+    sawNotice = w == &upload_msg::instance();
+    w->close();
+  });
+  QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(sawNotice);
+  EXPECT_EQ(reported, QStringLiteral("提示窗口已关闭"));
 }
 
 TEST(Gallery, AddedSectionsAreBuiltUnderTheirTitle) {

@@ -21,4 +21,11 @@ void CookieMirror::fromSession(const QList<QNetworkCookie>& cookies, const QUrl&
 
 void CookieMirror::pageAdded(const QNetworkCookie& cookie) { session_->cookieJar()->insertCookie(cookie); }
 
-void CookieMirror::pageRemoved(const QNetworkCookie& cookie) { session_->cookieJar()->deleteCookie(cookie); }
+void CookieMirror::pageRemoved(const QNetworkCookie& cookie) {
+  // The store reports a cookie it replaced as removed, often after the jar already holds the new
+  // one under the same name (a session cookie after a quick re-login): only the value the page
+  // dropped leaves the jar.
+  for (const QNetworkCookie& held : session_->allCookies()) {
+    if (held.hasSameIdentifier(cookie) && held.value() == cookie.value()) session_->cookieJar()->deleteCookie(held);
+  }
+}

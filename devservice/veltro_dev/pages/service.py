@@ -16,11 +16,14 @@ Per-account switches (POST /_dev/account {"user": ..., "switches": {...}, "merge
   refresh_body: text        refreshdata answers this body as it is
   userinfo_body: text       getUserInfo answers this body as it is
   version: text             getversion reports it (default: the client's own version)
+  version_body: text        getversion answers this body as it is ("" stands for a lost reply)
   blockkeys: text           the body of blockkey.asp (default 色情|暴力|病毒)
   blockkey_empty: n         the next n blockkey.asp bodies are empty
   bh, msg: text             the bodies of bh.asp and msg.asp (default 0)
   goods: {mid: text | {"status": n, "body": text}}   goodusebox.asp answers
   upload_settings: "fail" | "empty" | "short" | "badport"   UpLoadSet.asp misbehaves
+  ptypes: [ids, names]      getptype answers these two lists as they are (e.g. "1,,3", "a,,c")
+  mtypes: [ids, names]      getmtype answers these for every pid
 Generic faults (fail, refuse, truncate, delay of a whole page) are /_dev/fault's.
 
 GET /_dev/requests?user=NAME lists what the client sent for that user (path and raw query), so
@@ -149,14 +152,23 @@ def register(app):
         return web_message("OK")
 
     def version(req, account):
+        body = accounts.switch(account, "version_body")
+        if body is not None:
+            return Response(body)
         return web_message("OK", ("version", accounts.switch(account, "version", CLIENT_VERSION)))
 
     def primary(req, account):
         if req.arg("FileExt").lower() in REFUSED_EXTENSIONS:
             return web_message("不允许上传该类型的文件。")
+        lists = accounts.switch(account, "ptypes")
+        if lists:
+            return web_message("OK", ("pids", lists[0]), ("pTypes", lists[1]))
         return web_message("OK", ("pids", ",".join(i for i, _ in PRIMARY)), ("pTypes", ",".join(n for _, n in PRIMARY)))
 
     def secondary(req, account):
+        lists = accounts.switch(account, "mtypes")
+        if lists:
+            return web_message("OK", ("mids", lists[0]), ("mTypes", lists[1]))
         entries = SECONDARY.get(req.arg("pid"))
         if not entries:
             return web_message("没有这个分类。")

@@ -1,15 +1,20 @@
-#include "client/startup/SingleInstance.h"
+#include "client/ui/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& programFolder) {
-  auto instance = std::make_unique<SingleInstance>(lockPath(programFolder));
-  instance->lock_.setStaleLockTime(0);  // stale only when its holder is gone, never by age
-  if (instance->lock_.tryLock(0)) return instance;
-  if (instance->lock_.error() == QLockFile::LockFailedError) return nullptr;
-  return instance;
+SingleInstance::SingleInstance(const QString& programFolder)
+    : path_(lockPath(programFolder)), lock_(std::make_unique<QLockFile>(path_)) {
+  lock_->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::acquire(int waitMs) {
+  if (lock_->isLocked() || lock_->tryLock(waitMs)) return true;
+  return lock_->error() != QLockFile::LockFailedError;
 }
 
 QString SingleInstance::lockPath(const QString& programFolder) {
@@ -23,5 +28,3 @@ QString SingleInstance::lockPath(const QString& programFolder) {
   const QByteArray key = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
   return base + QStringLiteral("/veltro-") + QString::fromLatin1(key) + QStringLiteral(".lock");
 }
-
-SingleInstance::SingleInstance(const QString& lockPath) : lock_(lockPath) {}

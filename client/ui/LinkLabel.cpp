@@ -1,0 +1,33 @@
+#include "client/ui/LinkLabel.h"
+
+#include <QMouseEvent>
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setMouseTracking(true);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void LinkLabel::setColor(const QColor& color) {
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, color);
+  setPalette(p);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = true;
+  emit MouseDown();
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const bool click = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  emit MouseUp();
+  if (click) emit Click();
+}
+
+void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMove();
+  event->ignore();  // the window's own hover rules see the move too
+}

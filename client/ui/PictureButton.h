@@ -1,0 +1,27 @@
+#pragma once
+
+#include "client/ui/PictureBox.h"
+
+// A picture that acts as a button: a light teal wash while the pointer is over it, a deeper one
+// while it is held down, drawn faded when disabled. Clicked comes on a release over the button.
+class PictureButton final : public PictureBox {
+  Q_OBJECT
+
+ public:
+  explicit PictureButton(const QString& picture, QWidget* parent = nullptr);
+
+ signals:
+  void Clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool hovered_ = false;
+  bool pressed_ = false;
+};
