@@ -48,6 +48,7 @@ MENU_UPLOAD = (1500 + 1200 * 1, 590, 1035, 195)   # Menu1(1)
 UPLOAD_PANEL = (345, 855)                   # frm_upload in the main window
 PICK = (120, 240, 4845, 330)                # Image1, in the upload panel
 PRIMARY = (120, 720, 2340, 330)             # Image3
+SECONDARY = (2565, 720, 2400, 330)          # Image4
 SUBMIT = (6000, 5220, 1260, 375)            # Image7
 RESTORE = (4050, 98, 195, 195)              # MinImg(3), in the mini status bar
 BAR_WIDTH, BAR_ONE_ROW, BAR_TWO_ROWS = 4425, 390, 735   # the bar's width and heights
@@ -60,8 +61,8 @@ MENU_GAP, MENU_TITLE_BAND = 120, 360
 
 # The dev service's categories chosen for the upload: "其他" then "杂项" (no description helper
 # opens for that primary category).
-PRIMARY_POSITION, PRIMARY_COUNT, PRIMARY_ID = 4, 5, "5"
-SECONDARY_POSITION, SECONDARY_COUNT, SECONDARY_ID = 0, 1, "501"
+PRIMARY_POSITION, PRIMARY_ID = 4, "5"
+SECONDARY_POSITION, SECONDARY_ID = 0, "501"
 
 UNREAD = "4"              # msg.asp's answer: four unread messages
 UPLOAD_BYTES = 1945 * 1024 * 1024   # under 2 GiB, long enough to send that the bar shows it
@@ -75,9 +76,9 @@ def in_panel(panel, rect):
     return (left + rect[0], top + rect[1], rect[2], rect[3])
 
 
-def menu_item(anchor, position, count):
+def menu_item(anchor, position):
     """The pixel centre, in the main window, of item position (from 0) of a menu opened below
-    anchor (twips in the main window) with count items in one column."""
+    anchor (twips in the main window) whose items all fit one column."""
     column, row = 1, position + 1
     left = (column - 1) * MENU_CELL[0] + column * MENU_GAP + 60
     top = (row - 1) * MENU_CELL[1] + row * MENU_GAP + MENU_TITLE_BAND
@@ -130,8 +131,10 @@ class WholeProgram:
         self.log = RequestLog(self.service, self.user)
         self.desktop = None
         self.client_pid = None
+        self.agreement = None
         self.main = None
         self.bar = None
+        self.sent_file = None
         self.step_number = 0
         self.upload_file = None
         self.account = None
@@ -390,14 +393,13 @@ class WholeProgram:
         wait_until(lambda: "server.asp?action=getptype" in names(self.log.peek()), LIMIT, "the primary categories")
         primary_menu = self.wait_for_menu()
         self.shoot("primary-menu")
-        self.desktop.click(self.main, *menu_item(primary_anchor, PRIMARY_POSITION, PRIMARY_COUNT))
+        self.desktop.click(self.main, *menu_item(primary_anchor, PRIMARY_POSITION))
         # The secondary menu follows at once, below its own button, once the first has gone.
         wait_until(lambda: "server.asp?action=getmtype" in names(self.log.peek()), LIMIT, "the secondary categories")
         self.desktop.wait_gone(primary_menu)
         self.wait_for_menu(besides=primary_menu)
         self.shoot("secondary-menu")
-        secondary_anchor = in_panel(UPLOAD_PANEL, (2565, 720, 2400, 330))
-        self.desktop.click(self.main, *menu_item(secondary_anchor, SECONDARY_POSITION, SECONDARY_COUNT))
+        self.desktop.click(self.main, *menu_item(in_panel(UPLOAD_PANEL, SECONDARY), SECONDARY_POSITION))
         entries = self.log.new()
         expect_in_order(entries, ["server.asp?action=getptype", "server.asp?action=getmtype"], "categories")
         getptype = query_of([e for e in entries if describe(e) == "server.asp?action=getptype"][0])
@@ -516,11 +518,11 @@ class WholeProgram:
         self.desktop.key("alt+F4")
         wait_until(lambda: not self._alive(self.client_pid), LIMIT, "the client to end")
         expect(not self.log.new(), "closing while logged out sends nothing")
+        expect(not os.path.exists(os.path.join(self.work, "browser.log")), "no page was opened in the browser")
 
     def _remove_uploaded(self):
-        sent = getattr(self, "sent_file", None)
-        if sent and os.path.exists(sent):
-            os.remove(sent)
+        if self.sent_file and os.path.exists(self.sent_file):
+            os.remove(self.sent_file)
 
 
 def main(argv):
