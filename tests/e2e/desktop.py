@@ -133,10 +133,17 @@ class Desktop:
         args = ["search", "--sync", "--all", "--onlyvisible"]
         if pid:
             args += ["--pid", pid]
-        found = self.xdotool(*(args + ["--name", name]), seconds=seconds, check=False).split()
-        if not found:
-            raise DesktopError("no window titled %r appeared within %d s" % (name, seconds))
-        return found[0]
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise DesktopError("no window titled %r appeared within %d s" % (name, seconds))
+            # The search gives up early when a window it looks at goes away meanwhile (the
+            # client's windows come and go as it runs): search again.
+            found = self.xdotool(*(args + ["--name", name]), seconds=max(1, int(left)), check=False).split()
+            if found:
+                return found[0]
+            time.sleep(min(0.1, max(0.0, deadline - time.monotonic())))
 
     def wait_gone(self, window, seconds=30):
         wait_until(lambda: not self.is_viewable(window), seconds, "window %s to go" % window)
