@@ -98,3 +98,9 @@ void StatusBanner::Timer2_Timer() {
   timer_.stop();
   slideUp();
 }
+
+void StatusBanner::raise() {
+  image8_->raise();
+  image9_->raise();
+  label1_->raise();
+}

@@ -35,6 +35,8 @@ class StatusBanner : public QObject {
   int lastSlideSteps() const { return lastSteps_; }
 
   SkinImage* image() const { return image8_; }
+  // Puts the banner's pictures and label above the window's other children.
+  void raise();
 
  private:
   void place(int imageTop);

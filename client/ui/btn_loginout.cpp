@@ -528,8 +528,14 @@ void btn_loginout::setUploadPanel(QWidget* panel, TransferDisplay* display, std:
     panel->setParent(this);
     panel->hide();
   }
-  // The editor page in the web view lies over the middle of the panel.
-  if (panel) panel->stackUnder(webBg_);
+  // The panel covers the faces below it; the editor page in the web view lies over its middle,
+  // and the banner and the experience panel stay on top.
+  if (panel) {
+    panel->raise();
+    webBg_->raise();
+    banner_->raise();
+    if (expPanel_) expPanel_->raise();
+  }
 }
 
 void btn_loginout::setMinimisedHandler(std::function<void()> handler) { minimisedHandler_ = std::move(handler); }

@@ -30,6 +30,7 @@ GET /_dev/requests?user=NAME lists what the client sent for that user (path and 
 tests can check what travelled.
 """
 import json
+import os
 import secrets
 
 from veltro_dev import scramble
@@ -59,7 +60,9 @@ DEFAULT_GOODS = {
 }
 
 # 1x1 transparent GIF for every head picture.
-HEAD_PICTURE = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")
+# Every account's head picture: a small drawn portrait kept beside this module.
+with open(os.path.join(os.path.dirname(__file__), "head.gif"), "rb") as _picture:
+    HEAD_PICTURE = _picture.read()
 
 USER_FIELDS = ("E_Mail", "QQ", "Sex", "Egg", "Flower", "FileSize", "SpaceSize", "Gold", "HeadPic", "L_Exp",
                "Level", "IP", "Diamond", "Doubleexp", "PetName", "Onlinetime", "uCount")
