@@ -200,9 +200,11 @@ class Desktop:
         self.xdotool("windowminimize", "--sync", window)
 
     # --- pictures ------------------------------------------------------------------------------
-    def capture(self, window):
-        """The window's pixels, raw: two captures are equal when the window looks the same."""
-        done = subprocess.run(["timeout", "30", "import", "-window", window, "-depth", "8", "rgb:-"],
+    def capture(self, window, area=None):
+        """The window's pixels (or those of area, (x, y, width, height) in it), raw: two
+        captures are equal when the window looks the same."""
+        crop = ["-crop", "%dx%d+%d+%d" % (area[2], area[3], area[0], area[1])] if area else []
+        done = subprocess.run(["timeout", "30", "import", "-window", window] + crop + ["-depth", "8", "rgb:-"],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         if done.returncode != 0:
             raise DesktopError("import -window %s failed: %s" % (window, done.stderr.decode("utf-8", "replace")))

@@ -378,6 +378,9 @@ class WholeProgram:
             f.truncate(UPLOAD_BYTES - 2048)
             f.seek(0, os.SEEK_END)
             f.write(hashlib.sha256(self.password.encode()).digest() * 64)
+        # The choice buttons are disabled until a picked file has been accepted.
+        primary = tuple(twips(v) for v in in_panel(UPLOAD_PANEL, PRIMARY))
+        disabled = self.desktop.capture(self.main, primary)
         self.main_click(in_panel(UPLOAD_PANEL, PICK))
         chooser = self.desktop.wait_for(CHOOSER_TITLE, LIMIT, pid=self.client_pid)
         self.shoot("file-dialog")
@@ -386,6 +389,9 @@ class WholeProgram:
         self.desktop.type_text(self.upload_file)
         self.desktop.key("Return")
         self.desktop.wait_gone(chooser)
+        # The tag, the service's answer for it and the checks come next; then the buttons light up.
+        wait_until(lambda: self.desktop.capture(self.main, primary) != disabled, LIMIT,
+                   "the picked file to be accepted (the choice buttons enabled)")
 
     def choose_categories(self):
         primary_anchor = in_panel(UPLOAD_PANEL, PRIMARY)
