@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +39,18 @@ constexpr qint16 kOpacity = 255;
 constexpr quint32 kTopLine = 0x00A07814u;     // the two-pixel line along the top
 constexpr quint32 kLightGrey = 0x00E0E0E0u;
 const QString kSkin = QStringLiteral(":/skin/MinFrame/background.svg");
+
+// The bar's figures in Tahoma 9, a little smaller when a long transfer's figures would not fit
+// the label ("512.00MB/1.90GB  26.32%"): never cut off.
+void setFittedText(QLabel* label, const QString& text) {
+  QFont font = label->font();
+  for (double size = 9; size >= 6.5; size -= 0.5) {
+    font.setPointSizeF(size);
+    if (QFontMetricsF(font).horizontalAdvance(text) <= label->width() - 2) break;
+  }
+  label->setFont(font);
+  label->setText(text);
+}
 const QString kMessagePage = QStringLiteral("pay/useradmin_message.asp");
 const QString kRefusedPage = QStringLiteral("pay/useradmin_bohui_fileadmin.asp");
 const QString kMinutesPrefix = QStringLiteral("预计升级时间:");
@@ -245,7 +258,7 @@ void MinFrame::ShowLevelInfo() {
   // Level 0 means no account data yet: nothing to gain towards and no way to tell the time.
   if (user.Level < 1) {
     setpVal(0);
-    label2_->setText(QStringLiteral("升级时间：--分"));
+    setFittedText(label2_, QStringLiteral("升级时间：--分"));
     return;
   }
   user.L_Exp = Experience::afterOneSecond(user.L_Exp, user.xExp);
@@ -253,7 +266,7 @@ void MinFrame::ShowLevelInfo() {
   // The minutes as the experience panel tells them ("--" without a gain rate).
   QString minutes = Experience::panelTexts(user.Level, user.L_Exp, user.xExp, user.Doubleexp).levelUpTime;
   minutes = minutes.mid(kMinutesPrefix.size(), minutes.size() - kMinutesPrefix.size() - kMinutesSuffix.size());
-  label2_->setText(QStringLiteral("升级时间：") + minutes + QStringLiteral("分"));
+  setFittedText(label2_, QStringLiteral("升级时间：") + minutes + QStringLiteral("分"));
 }
 
 void MinFrame::Timer1_Timer() {
@@ -277,7 +290,7 @@ void MinFrame::Timer1_Timer() {
     ShowLevelInfo();
   } else if (runner->FileSize() != 0) {
     setpVal(double(runner->SendBytes()) / runner->FileSize());
-    label2_->setText(TransferFigures::progressLine(runner->SendBytes(), runner->FileSize()));
+    setFittedText(label2_, TransferFigures::progressLine(runner->SendBytes(), runner->FileSize()));
   }
   ticking_ = false;
 }
