@@ -299,8 +299,13 @@ TEST_F(UploadPanelTest, TheDescriptionIsWhatTheUserTyped) {
   ASSERT_TRUE(host->web()->Document().getElementById(QStringLiteral("bbcodemode")).isNull() == false);
   host->web()->setFocus();
   editorArea().click();
-  host->web()->page()->runJavaScript(QStringLiteral("document.getElementById('posteditor_textarea').focus()"));
-  QTest::qWait(0);
+  // The page takes the focus asynchronously: type only once the text area has it.
+  bool focused = false;
+  host->web()->page()->runJavaScript(
+      QStringLiteral("document.getElementById('posteditor_textarea').focus();"
+                     "document.activeElement ? document.activeElement.id : ''"),
+      [&](const QVariant& id) { focused = id.toString() == QStringLiteral("posteditor_textarea"); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return focused; }, 5000));
   QWidget* target = host->web()->focusProxy() ? host->web()->focusProxy() : host->web();
   QTest::keyClicks(target, QStringLiteral("typed by hand"));
   bool typed = QTest::qWaitFor([&] { return editorArea().innerText() == QStringLiteral("typed by hand"); }, 5000);
