@@ -106,6 +106,19 @@ TEST_F(ClientProgramTest, ASecondClientOutOfTheSameFolderEndsAtOnceWithoutAWindo
   EXPECT_EQ(storedCount(), QStringLiteral("(none)"));
 }
 
+TEST_F(ClientProgramTest, AClientRestartedByTheRecoveryWaitsForTheOneBeforeItToEnd) {
+  QProcess& first = start();
+  ASSERT_FALSE(windowOf(first, kAgreementTitle, true).isEmpty());
+  // The recovery starts its successor with the restart argument while it still runs.
+  QProcess& restarted = start({QStringLiteral("--minimised")});
+  EXPECT_FALSE(restarted.waitForFinished(300)) << "a restarted client must not give up at once";
+  first.kill();
+  first.waitForFinished();
+  const QString agreement = windowOf(restarted, kAgreementTitle, true);
+  EXPECT_FALSE(agreement.isEmpty()) << "the restarted client takes the folder over once it is free";
+  EXPECT_EQ(restarted.state(), QProcess::Running);
+}
+
 TEST_F(ClientProgramTest, RefusingEndsTheClientWithTheCountAt0) {
   storeCount(QStringLiteral("7"));
   QProcess& client = start({QStringLiteral("REINSTALL")});
