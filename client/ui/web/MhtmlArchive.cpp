@@ -2,6 +2,7 @@
 
 #include <QMap>
 
+#include "platform/Charset.h"
 #include "platform/Cp936.h"
 
 namespace {
@@ -147,9 +148,12 @@ QByteArray MhtmlPart::mimeType() const {
 QByteArray MhtmlPart::charset() const { return parameter(contentType, "charset").toLower(); }
 
 QString MhtmlPart::text() const {
-  const QByteArray cs = charset();
-  if (cs.startsWith("gb") || cs == "cp936" || cs == "x-gbk") return Cp936::decode(body);
-  if (cs == "iso-8859-1" || cs == "us-ascii") return QString::fromLatin1(body);
+  switch (Charset::encodingOfLabel(QString::fromLatin1(charset()))) {
+    case Charset::Encoding::Cp936: return Cp936::decode(body);
+    case Charset::Encoding::Latin1: return QString::fromLatin1(body);
+    case Charset::Encoding::Utf8:
+    case Charset::Encoding::Unknown: break;
+  }
   return QString::fromUtf8(body);
 }
 
