@@ -22,6 +22,7 @@
 #include "client/session/SessionEnd.h"
 #include "client/session/StartupSettings.h"
 #include "client/state/Variable.h"
+#include "client/ui/WebFaces.h"
 #include "client/ui/AccountPanel.h"
 #include "client/ui/ExperiencePanel.h"
 #include "client/ui/GoodsBinding.h"
@@ -384,24 +385,9 @@ void btn_loginout::Home_Face() {
   web_->Navigate(SiteLinks::homePage());
 }
 
-void btn_loginout::Web_Face() {
-  web_->setSilent(true);
-  webBg_->setGeometry(Twips::rect(470, 1080, 7095, 5260));
-  web_->setLeft(-25);
-  web_->setTop(-30);
-  web_->setWidth(7400);
-  web_->setHeight(5445);
-}
+void btn_loginout::Web_Face() { WebFaces::placeHome(webBg_, web_); }
 
-void btn_loginout::Web_Face2() {
-  web_->setSilent(true);
-  webBg_->setGeometry(Twips::rect(450, 2025, 7095, 3915));
-  web_->setLeft(-30);
-  web_->setTop(-30);
-  web_->setWidth(7400);
-  web_->setHeight(4200);
-  webBg_->raise();
-}
+void btn_loginout::Web_Face2() { WebFaces::placeOverUpload(webBg_, web_); }
 
 void btn_loginout::Menu_Face() { menuBar_->Menu_Face(); }
 

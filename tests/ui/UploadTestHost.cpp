@@ -7,6 +7,7 @@
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/TransferFigures.h"
 #include "client/service/SubM.h"
+#include "client/ui/WebFaces.h"
 #include "client/ui/frm_upload.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/Twips.h"
@@ -30,14 +31,7 @@ UploadTestHost::UploadTestHost() : runner_(std::make_unique<MessionGO>()) {
 
 UploadTestHost::~UploadTestHost() = default;
 
-void UploadTestHost::Web_Face2() {
-  web_->setSilent(true);
-  webBg_->setGeometry(Twips::rect(450, 2025, 7095, 3915));
-  web_->setLeft(-30);
-  web_->setTop(-30);
-  web_->setWidth(7400);
-  web_->setHeight(4200);
-}
+void UploadTestHost::Web_Face2() { WebFaces::placeOverUpload(webBg_, web_); }
 
 bool UploadTestHost::openUploadFace() {
   QEventLoop loop;
