@@ -27,6 +27,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void playSound(const char* relative) { Variable::PlaySoundFile(Paths::programPath(QString::fromLatin1(relative))); }
 
+// The removals of registered tasks the store still holds back reach the file when a run ends.
+struct StoreWrittenAtEnd {
+  ~StoreWrittenAtEnd() { MessionStore().flush(); }
+};
+
 }  // namespace
 
 MessionGO::MessionGO(QObject* parent) : QObject(parent) {
@@ -61,6 +66,7 @@ void MessionGO::GO() {
     emit StutesChange(RunLock::kBusyMessage);
     return;
   }
+  const StoreWrittenAtEnd storeWritten;  // before the run lock is given up
   Running_ = true;
   failedThisRound_.clear();
   unreadable_.clear();
@@ -237,8 +243,15 @@ void MessionGO::onRegistered() {
   // Noted before the task leaves the store, so a crash in between never registers it twice.
   TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
   record.noteRegistered();
-  if (deleteRegisteredTask()) record.remove();
+  deleteRegisteredTask();
   finish(Outcome::Registered);
+}
+
+bool MessionGO::deleteRegisteredTask() {
+  // The record goes only once the file no longer lists the task: until then a crash brings the
+  // task back, and the record keeps it from being registered twice.
+  const QString tag = CurrentTask_.FETag();
+  return MessionStore().Delete(tag, MessionStore::Write::Soon, [tag] { TaskRecord::load(tag).remove(); });
 }
 
 void MessionGO::Abort() {

@@ -71,7 +71,7 @@ class MessionGO : public QObject {
   // file, so only a file removed in between gets here; tests stand in for that moment.
   virtual bool taskFileExists() const { return CurrentTask_.FileExists(); }
   // Removes the registered task from the store; tests stand in for a crash at that moment.
-  virtual bool deleteRegisteredTask() { return CurrentTask_.Delete(); }
+  virtual bool deleteRegisteredTask();
 
  private:
   enum class Step { Send, Register };

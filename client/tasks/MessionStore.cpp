@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 #include <utility>
 #include <variant>
 
@@ -18,12 +20,14 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
 
 #include "client/state/DataProtect.h"
 #include "client/frontend/Frontend.h"
@@ -295,6 +299,28 @@ std::map<QString, KeptStore>& keptStores() {
   return kept;
 }
 
+// Removals made with Write::Soon that the file does not show yet, per store. The kept document
+// always shows them; a document read again from the file gets them applied again.
+struct WaitingRemovals {
+  QStringList tags;
+  std::vector<std::function<void()>> onWritten;
+  QDeadlineTimer due{QDeadlineTimer::Forever};  // when they must be in the file
+};
+
+std::map<QString, WaitingRemovals>& waitingRemovals() {
+  static std::map<QString, WaitingRemovals> waiting;
+  return waiting;
+}
+
+// A timer of the event loop writes them when nothing else does; without an event loop the next
+// removal past the due time does (and the run's end, always).
+void writeWhenDue(const QString& path, WaitingRemovals& w) {
+  w.due = QDeadlineTimer(MessionStore::kWriteBehindMs);
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QTimer::singleShot(MessionStore::kWriteBehindMs, app, [path] { MessionStore(path).flush(); });
+  }
+}
+
 // Keeps other processes out of the store from load to save. A lock of the system on a file of
 // its own: it ends with the process that holds it, so a crash never leaves the store locked.
 class StoreLock {
@@ -340,12 +366,18 @@ class Operation {
   // The user hears of a recovered store only once the store is free again.
   ~Operation() {
     lock_.unlock();
+    for (const auto& done : written_) done();
     if (!notice_.isEmpty()) frontend().notice(notice_);
   }
 
   // The loaded document, or null with failure() set.
   xmlDoc* load();
   bool save();
+  // The record just removed from the document reaches the file when the removals waiting
+  // before it are due (now, if they are).
+  bool saveLater(const QString& tag, std::function<void()> onWritten);
+  // Runs once this operation ends, if its save succeeds.
+  void whenWritten(std::function<void()> done) { pendingDone_.push_back(std::move(done)); }
   const Failure& failure() const { return failure_; }
   QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
 
@@ -372,6 +404,8 @@ class Operation {
   xmlDoc* doc_ = nullptr;  // owned by the kept store
   Failure failure_;
   QString notice_;
+  std::vector<std::function<void()>> pendingDone_;
+  std::vector<std::function<void()>> written_;  // run after the lock is released
 };
 
 xmlDoc* Operation::load() {
@@ -442,6 +476,24 @@ void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity, const
   k.identity = identity.value_or(FileIdentity{});
   k.young = identity && isYoung(*identity);
   k.bytes = k.young ? bytes : QByteArray();
+  // What this process removed and the file does not show yet stays removed.
+  if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
+    for (const QString& tag : std::as_const(w->second.tags)) {
+      if (xmlNode* record = recordByTag(tag)) {
+        xmlUnlinkNode(record);
+        xmlFreeNode(record);
+      }
+    }
+  }
+}
+
+bool Operation::saveLater(const QString& tag, std::function<void()> onWritten) {
+  auto [w, fresh] = waitingRemovals().try_emplace(path_);
+  w->second.tags << tag;
+  if (onWritten) w->second.onWritten.push_back(std::move(onWritten));
+  if (fresh) writeWhenDue(path_, w->second);
+  if (!w->second.due.hasExpired() && QCoreApplication::instance()) return true;
+  return save();
 }
 
 void Operation::forget() {
@@ -498,10 +550,18 @@ bool Operation::save() {
   // No parse of the text as a check: the document came from a parse, and every value put into it
   // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
   if (!writeBytes(parts)) {
-    // The document holds a change the file does not: read the file again next time.
+    // The document holds a change the file does not: read the file again next time (removals
+    // still waiting are applied to it again).
     forget();
+    if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) writeWhenDue(path_, w->second);
     return false;
   }
+  if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
+    for (auto& done : w->second.onWritten) written_.push_back(std::move(done));
+    waitingRemovals().erase(w);
+  }
+  for (auto& done : pendingDone_) written_.push_back(std::move(done));
+  pendingDone_.clear();
   const auto identity = identityOf(path_);
   if (!identity) {
     forget();
@@ -692,7 +752,7 @@ bool MessionStore::SaveMession(const MessionInfo& task) const {
   return true;
 }
 
-bool MessionStore::Delete(const QString& tag) const {
+bool MessionStore::Delete(const QString& tag, Write when, std::function<void()> onWritten) const {
   if (!isTag(tag)) return false;
   Operation op(path());
   if (!op.load()) return false;
@@ -700,8 +760,26 @@ bool MessionStore::Delete(const QString& tag) const {
   if (!record) return false;
   xmlUnlinkNode(record);
   xmlFreeNode(record);
+  if (when == Write::Soon) {
+    // A failed write keeps the removal waiting: it is tried again, and the list shows it.
+    if (!op.saveLater(tag, std::move(onWritten))) logFailure(kMarkDelete, op.failure());
+    return true;
+  }
+  if (onWritten) op.whenWritten(std::move(onWritten));
   if (!op.save()) {
     logFailure(kMarkDelete, op.failure());
+    return false;
+  }
+  return true;
+}
+
+bool MessionStore::flush() const {
+  const QString file = path();
+  if (!waitingRemovals().count(file)) return true;
+  Operation op(file);
+  if (!op.load() || !op.save()) {
+    logFailure(kMarkDelete, op.failure());
+    if (auto w = waitingRemovals().find(file); w != waitingRemovals().end()) writeWhenDue(file, w->second);
     return false;
   }
   return true;

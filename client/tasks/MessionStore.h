@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -15,6 +16,13 @@
 // an operation that changes something writes the file whole again (temporary file and rename),
 // so a crash never leaves half a store. The file is saved in GB2312; characters outside it are written as
 // numeric references. Lock passwords are kept protected for this user.
+//
+// The upload run removes each task it registered with Write::Soon: the list in this process
+// loses it at once, the file within kWriteBehindMs together with the removals after it (and
+// always by the end of the run), so a run over many small files does not rewrite a large file
+// once per file. Only that removal waits: should the process die first, the task comes back
+// with its record saying it was registered, and the next run removes it without sending or
+// registering it again.
 //
 // A store that is not well-formed (or cannot be read for a reason other than permissions) is
 // moved aside as
@@ -44,9 +52,16 @@ class MessionStore {
   bool AddMession(const MessionInfo& task) const;
   // Writes every field of the record into the stored record with its tag.
   bool SaveMession(const MessionInfo& task) const;
+  enum class Write { Now, Soon };
+  static constexpr int kWriteBehindMs = 1000;
+
   // Removes the stored record with the tag; an unknown tag leaves the file untouched. True
-  // when a record was removed.
-  bool Delete(const QString& tag) const;
+  // when a record was removed. With Write::Soon the file follows later and onWritten runs once
+  // it no longer holds the record; with Write::Now it runs before Delete returns.
+  bool Delete(const QString& tag, Write when = Write::Now, std::function<void()> onWritten = {}) const;
+  // Writes the removals still waiting for the file. False when they could not be written yet
+  // (the run log says why; they are tried again later).
+  bool flush() const;
   // The first stored task whose state is not 3 and whose tag is not passed over. When the store
   // cannot be locked or read, or that record cannot be read, nothing is returned and problem
   // says why; badTag then holds the unreadable record's tag, and stays empty when the store itself

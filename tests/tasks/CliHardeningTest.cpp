@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <iostream>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,6 +199,42 @@ TEST_F(CliHardeningTest, AKilledRunIsResumedWithoutTheSameNameQuestion) {
   EXPECT_FALSE(again.err.contains(kSameName)) << again.err.toStdString();
   EXPECT_EQ(TasksKit::fileBytes(remote), TasksKit::fileBytes(path));
   EXPECT_EQ(files().size(), 1);
+}
+
+// A run over many small files holds back the removals of the registered ones for a moment; killed
+// meanwhile, the next run finds those tasks again and removes them without a second registration.
+TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothingTwice) {
+  constexpr int kFiles = 16;
+  QSet<QString> tags;
+  for (int i = 0; i < kFiles; ++i) {
+    const QString path = makeFile(QStringLiteral("small-%1.bin").arg(i), 64 << 10, unique());
+    ASSERT_EQ(add(path).status, 0);
+    tags << SubM::GetFileTag(path);
+  }
+  auto run = startRun();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (registrations().size() >= 4 || run->state() == QProcess::NotRunning) loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  poll.start(5);
+  loop.exec();
+  ASSERT_EQ(run->state(), QProcess::Running) << "the run ended before it could be killed";
+  run->kill();
+  ASSERT_TRUE(run->waitForFinished(10000));
+  const int before = int(registrations().size());
+  const int listed = int(local(QStringLiteral("list")).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+  std::cout << before << " registered when killed, " << listed << " of " << kFiles << " still listed" << std::endl;
+
+  const CtlResult again = ctl(QStringLiteral("run"));
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(registrations().size(), kFiles);
+  QSet<QString> stored;
+  for (const auto& f : files()) stored << f.toObject()[QStringLiteral("FileETag")].toString();
+  EXPECT_EQ(stored, tags);
+  EXPECT_EQ(local(QStringLiteral("list")).out, QString());
+  EXPECT_TRUE(QDir(folder->file(QStringLiteral("MessionData.xml.records"))).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(CliHardeningTest, ControlCharactersFromTheServiceAreShownEscaped) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -406,6 +409,56 @@ TEST_F(TaskStoreSharingTest, ARecordLackingElementsIsNotSavedOutOfOrder) {
     at = found;
   }
   EXPECT_TRUE(saved.contains("<UpDateState>2</UpDateState>"));
+}
+
+// The upload run's removals written soon: this process's list loses the task at once, the file
+// keeps it until the write, and what another process changed meanwhile survives that write.
+TEST_F(TaskStoreSharingTest, RemovalsWrittenSoonKeepWhatAnotherProcessChangedMeanwhile) {
+  const MessionInfo a = task(QStringLiteral("a.bin"));
+  const MessionInfo b = task(QStringLiteral("b.bin"));
+  const MessionInfo c = task(QStringLiteral("c.bin"));
+  for (const MessionInfo& t : {a, b, c}) ASSERT_TRUE(t.AddMession());
+  const MessionStore store;
+  QStringList written;
+  ASSERT_TRUE(store.Delete(a.FETag(), MessionStore::Write::Soon, [&] { written << a.FETag(); }));
+  auto next = UpQuerer::getNext();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->FETag(), b.FETag());
+  EXPECT_TRUE(storeBytes().contains(a.FETag().toLatin1()));
+  EXPECT_TRUE(written.isEmpty());
+
+  // Another process marks c as done while a's removal waits.
+  const QByteArray cRecord = c.FETag().toLatin1() + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0";
+  editElsewhere(cRecord, QByteArray(cRecord).replace("<UpDateState>0", "<UpDateState>3"), false);
+  ASSERT_TRUE(store.Delete(b.FETag(), MessionStore::Write::Soon, [&] { written << b.FETag(); }));
+  EXPECT_FALSE(UpQuerer::getNext());
+  EXPECT_EQ(UpQuerer::RefreshMession().size(), 1);
+
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(written, (QStringList{a.FETag(), b.FETag()}));
+  const QByteArray bytes = storeBytes();
+  EXPECT_EQ(bytes.count("<Mession>"), 1);
+  EXPECT_FALSE(bytes.contains(a.FETag().toLatin1()));
+  EXPECT_FALSE(bytes.contains(b.FETag().toLatin1()));
+  EXPECT_TRUE(bytes.contains(QByteArray(cRecord).replace("<UpDateState>0", "<UpDateState>3")));
+  // A removal written at once takes the waiting ones with it.
+  const MessionInfo d = task(QStringLiteral("d.bin"));
+  ASSERT_TRUE(d.AddMession());
+  ASSERT_TRUE(store.Delete(d.FETag(), MessionStore::Write::Soon));
+  ASSERT_TRUE(store.Delete(c.FETag()));
+  EXPECT_EQ(storeBytes().count("<Mession>"), 0);
+}
+
+// Nothing else needs to come along: the event loop writes a waiting removal by itself.
+TEST_F(TaskStoreTest, AWaitingRemovalReachesTheFileWhileTheEventLoopRuns) {
+  const MessionInfo a = task(QStringLiteral("a.bin"));
+  ASSERT_TRUE(a.AddMession());
+  bool written = false;
+  ASSERT_TRUE(MessionStore().Delete(a.FETag(), MessionStore::Write::Soon, [&] { written = true; }));
+  const QDeadlineTimer bound(30000);
+  while (!written && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(storeBytes().count("<Mession>"), 0);
 }
 
 }  // namespace
