@@ -3,8 +3,8 @@
 //   reads  (getNext, getMession)            vs  a parse of the file (what any reader must do once)
 //   writes (SaveMession, AddMession, Delete) vs  a libxml2 save of the same document, and the
 //                                                same save made durable (fsync, rename) as ours is
-// and a run over all N tasks as the upload run drives the store (getNext, SaveMession, Delete
-// until none is left). Prints key=value lines for bench/store.
+// and a run over all N tasks as the upload run drives the store when every task goes through
+// (getNext, and Delete written soon, until none is left; the file written at the end). Prints key=value lines for bench/store.
 //   store_bench N REPEATS [run]
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,18 +131,21 @@ int main(int argc, char** argv) {
   const QString peerPath = dir.filePath(QStringLiteral("peer.xml"));
 
   if (run) {
-    // The upload run's use of the store: take the next task, mark it running, remove it when done.
+    // The upload run's use of the store when every task goes through: take the next task, remove
+    // it once registered (written soon, as the run does), everything in the file at the end.
     writeStore(path, n, 0);
     const MessionStore store(path);
     const auto start = Clock::now();
     int done = 0;
     while (auto next = store.getNext()) {
-      next->setUpLoadState(2);
-      if (!store.SaveMession(*next) || !store.Delete(next->FETag())) return 1;
+      if (!store.Delete(next->FETag(), MessionStore::Write::Soon)) return 1;
       ++done;
     }
-    if (done != n) return 1;
-    std::printf("n%d_run_ms=%.1f\n", n, ms(Clock::now() - start));
+    if (done != n || !store.flush()) return 1;
+    const double took = ms(Clock::now() - start);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll().contains("<Mession")) return 1;
+    std::printf("n%d_run_ms=%.1f\n", n, took);
     return 0;
   }
 

@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <utility>
 #include <variant>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
@@ -282,6 +284,9 @@ struct KeptStore {
   FileIdentity identity;
   bool young = false;
   QByteArray bytes;  // the file's bytes while young
+  // The encoded text of each child of the document element as the last save wrote it: a save
+  // encodes only the records changed since. An entry goes when its node changes or is freed.
+  std::unordered_map<const xmlNode*, QByteArray> childText;
 };
 
 // Far beyond the file system's clock tick.
@@ -376,12 +381,16 @@ class Operation {
   // The record just removed from the document reaches the file when the removals waiting
   // before it are due (now, if they are).
   bool saveLater(const QString& tag, std::function<void()> onWritten);
+  bool finishSave(const QList<QByteArrayView>& parts);
   // Runs once this operation ends, if its save succeeds.
   void whenWritten(std::function<void()> done) { pendingDone_.push_back(std::move(done)); }
   const Failure& failure() const { return failure_; }
   QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_); }
+  // Every change to a record goes through these, so no encoded text outlives what it shows.
+  void changed(const xmlNode* record);
+  void remove(xmlNode* record);
   // The first record, in document order, as "Mession[FETag='tag']" selects it.
   xmlNode* recordByTag(const QString& tag) const;
   // The records "Mession[UpDateState!=3]" selects, in document order: the first, and the next
@@ -392,6 +401,9 @@ class Operation {
  private:
   xmlNode* runnableFrom(xmlNode* first) const;
   bool writeBytes(const QList<QByteArrayView>& parts);
+  // The file's text from the kept encodings where the document has the plain shape the store
+  // writes; false for any other shape, which the whole-document dump then writes.
+  bool encodePlain(QByteArray* head, QByteArray* tail, QList<QByteArrayView>* records);
   bool startFresh();
   bool moveAside(const QString& reason);
 
@@ -476,13 +488,11 @@ void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity, const
   k.identity = identity.value_or(FileIdentity{});
   k.young = identity && isYoung(*identity);
   k.bytes = k.young ? bytes : QByteArray();
+  k.childText.clear();
   // What this process removed and the file does not show yet stays removed.
   if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
     for (const QString& tag : std::as_const(w->second.tags)) {
-      if (xmlNode* record = recordByTag(tag)) {
-        xmlUnlinkNode(record);
-        xmlFreeNode(record);
-      }
+      if (xmlNode* record = recordByTag(tag)) remove(record);
     }
   }
 }
@@ -494,6 +504,16 @@ bool Operation::saveLater(const QString& tag, std::function<void()> onWritten) {
   if (fresh) writeWhenDue(path_, w->second);
   if (!w->second.due.hasExpired() && QCoreApplication::instance()) return true;
   return save();
+}
+
+void Operation::changed(const xmlNode* record) {
+  if (auto k = keptStores().find(path_); k != keptStores().end()) k->second.childText.erase(record);
+}
+
+void Operation::remove(xmlNode* record) {
+  changed(record);
+  xmlUnlinkNode(record);
+  xmlFreeNode(record);
 }
 
 void Operation::forget() {
@@ -525,6 +545,13 @@ bool Operation::moveAside(const QString& reason) {
 }
 
 bool Operation::save() {
+  QByteArray head, tail;
+  QList<QByteArrayView> plain;
+  if (encodePlain(&head, &tail, &plain)) {
+    plain.prepend(QByteArrayView(head));
+    plain.append(QByteArrayView(tail));
+    return finishSave(plain);
+  }
   xmlChar* memory = nullptr;
   int size = 0;
   xmlDocDumpMemoryEnc(doc_, &memory, &size, "GB2312");
@@ -547,6 +574,10 @@ bool Operation::save() {
   const bool bareEnd = rest.endsWith('\n') && !rest.endsWith("\r\n") && !(rest.size() == 1 && at > 0 && all[at - 1] == '\r');
   if (bareEnd) parts << rest.chopped(1) << QByteArrayView("\r\n");
   else parts << rest;
+  return finishSave(parts);
+}
+
+bool Operation::finishSave(const QList<QByteArrayView>& parts) {
   // No parse of the text as a check: the document came from a parse, and every value put into it
   // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
   if (!writeBytes(parts)) {
@@ -574,6 +605,68 @@ bool Operation::save() {
   if (k.young) {
     for (const QByteArrayView part : parts) k.bytes.append(part);
   }
+  return true;
+}
+
+bool isAscii(const xmlChar* text) {
+  for (; *text; ++text) {
+    if (*text >= 0x80) return false;
+  }
+  return true;
+}
+
+// The shape every store this program writes has: the declaration without "standalone", then the
+// document element alone, without attributes or namespaces, under a plain name.
+bool hasPlainShape(xmlDoc* doc, xmlNode* root) {
+  return doc->version && xmlStrEqual(doc->version, X("1.0")) && doc->standalone != 0 && doc->standalone != 1 && !doc->intSubset &&
+         !doc->extSubset && doc->children == root && doc->last == root && !root->properties && !root->nsDef &&
+         !root->ns && isAscii(root->name);
+}
+
+struct XmlBufferFree {
+  void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+
+// What the whole-document dump writes, piece by piece: the declaration and the element's tags
+// around its children, each child as libxml2 saves it with the GB2312 encoder (what GB2312
+// cannot hold becomes a character reference, as in the dump), and the template's line ends.
+bool Operation::encodePlain(QByteArray* head, QByteArray* tail, QList<QByteArrayView>* records) {
+  xmlNode* element = root();
+  auto kept = keptStores().find(path_);
+  if (kept == keptStores().end() || kept->second.doc.get() != doc_ || !hasPlainShape(doc_, element)) return false;
+  auto& texts = kept->second.childText;
+  const QByteArray name(reinterpret_cast<const char*>(element->name));
+  *head = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<" + name;
+  if (!element->children) {
+    *head += "/>\r\n";
+    return true;
+  }
+  *head += ">";
+  *tail = "</" + name + ">\r\n";
+  // The children not encoded yet, into one buffer through one encoder.
+  std::vector<std::pair<const xmlNode*, int>> fresh;
+  std::unique_ptr<xmlBuffer, XmlBufferFree> buffer;
+  xmlSaveCtxt* save = nullptr;
+  for (xmlNode* child = element->children; child; child = child->next) {
+    if (texts.count(child)) continue;
+    if (!save) {
+      buffer.reset(xmlBufferCreate());
+      save = buffer ? xmlSaveToBuffer(buffer.get(), "GB2312", 0) : nullptr;
+      if (!save) return false;
+    }
+    if (xmlSaveTree(save, child) < 0 || xmlSaveFlush(save) < 0) {
+      xmlSaveClose(save);
+      return false;
+    }
+    fresh.emplace_back(child, xmlBufferLength(buffer.get()));
+  }
+  if (save && xmlSaveClose(save) < 0) return false;
+  int from = 0;
+  for (const auto& [child, to] : fresh) {
+    texts[child] = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())) + from, to - from);
+    from = to;
+  }
+  for (xmlNode* child = element->children; child; child = child->next) *records << QByteArrayView(texts[child]);
   return true;
 }
 
@@ -745,6 +838,7 @@ bool MessionStore::SaveMession(const MessionInfo& task) const {
   }
   qsizetype at = 0;
   for (const auto& [name, value] : std::get<0>(values)) setText(children[at++], value);
+  op.changed(record);
   if (!op.save()) {
     logFailure(kMarkSave, op.failure());
     return false;
@@ -758,8 +852,7 @@ bool MessionStore::Delete(const QString& tag, Write when, std::function<void()> 
   if (!op.load()) return false;
   xmlNode* record = op.recordByTag(tag);
   if (!record) return false;
-  xmlUnlinkNode(record);
-  xmlFreeNode(record);
+  op.remove(record);
   if (when == Write::Soon) {
     // A failed write keeps the removal waiting: it is tried again, and the list shows it.
     if (!op.saveLater(tag, std::move(onWritten))) logFailure(kMarkDelete, op.failure());

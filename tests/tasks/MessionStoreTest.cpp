@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -459,6 +462,57 @@ TEST_F(TaskStoreTest, AWaitingRemovalReachesTheFileWhileTheEventLoopRuns) {
   while (!written && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   EXPECT_TRUE(written);
   EXPECT_EQ(storeBytes().count("<Mession>"), 0);
+}
+
+// What the store writes is what libxml2 writes for the whole document (with the template's line
+// ends): the file read back and dumped again gives the same bytes, after every kind of change,
+// for a store written by hand with text between the records, a comment, references and
+// characters GB2312 cannot hold.
+QByteArray dumpedAgain(const QByteArray& file) {
+  xmlDoc* doc = xmlReadMemory(file.constData(), int(file.size()), nullptr, "CP936", XML_PARSE_NONET);
+  if (!doc) return "unreadable";
+  xmlChar* memory = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(doc, &memory, &size, "GB2312");
+  QByteArray text(reinterpret_cast<const char*>(memory), size);
+  xmlFree(memory);
+  xmlFreeDoc(doc);
+  text.replace(text.indexOf("?>\n"), 3, "?>\r\n");
+  if (text.endsWith('\n')) text.insert(text.size() - 1, '\r');
+  return text;
+}
+
+TEST_F(TaskStoreTest, EveryWriteIsWhatTheWholeDocumentDumpWrites) {
+  const QByteArray tagB = randomTag().toLatin1(), tagC = randomTag().toLatin1();
+  QByteArray withComment = record(tagB, "0");
+  withComment.replace("<Content></Content>",
+                      Cp936::encode(u"<Content>说明 &amp; &lt;b&gt; &#13;行 &#128512; &#8364;<!-- 备注 --></Content>"));
+  writeStore(storeOf("\r\n  " + record(kTagA.toLatin1(), "0") + "\r\n  " + withComment + "\r\n  " + record(tagC, "3") + "\r\n"));
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const QByteArray bytes = storeBytes();
+    EXPECT_EQ(dumpedAgain(bytes), bytes);
+  };
+  MessionInfo b = *UpQuerer::getMession(QString::fromLatin1(tagB));
+  b.setContent(QStringLiteral("新的 <介绍> & \"引号\" 😀 € \r\n第二行"));
+  ASSERT_TRUE(b.SaveMession());
+  check("saved");
+  EXPECT_TRUE(storeBytes().contains(Cp936::encode(u"第二行")));
+  ASSERT_TRUE(MessionStore().Delete(kTagA));
+  check("first removed");
+  MessionInfo added = task(QStringLiteral("新 文件 &.bin"));
+  added.setContent(QStringLiteral("ñ ü ß ¥ 한국어 日本語"));
+  ASSERT_TRUE(added.AddMession());
+  check("added");
+  MessionInfo c = *UpQuerer::getMession(QString::fromLatin1(tagC));
+  c.setUpLoadState(0);
+  ASSERT_TRUE(c.SaveMession());
+  check("saved again, the others as kept");
+  const QByteArray again = storeBytes();
+  EXPECT_TRUE(again.mid(again.indexOf(tagC)).startsWith(tagC + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0<"));
+  for (const QString& tag : {QString::fromLatin1(tagB), QString::fromLatin1(tagC), added.FETag()}) ASSERT_TRUE(MessionStore().Delete(tag));
+  check("emptied");
+  EXPECT_FALSE(storeBytes().contains("<Mession>"));
 }
 
 }  // namespace
