@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QProcess>
 #include <QSet>
@@ -22,6 +23,7 @@
 
 #include "client/digest/FileTag.h"
 #include "client/tasks/MessionStore.h"
+#include "client/tasks/TaskRecord.h"
 #include "tests/support/Veltroctl.h"
 #include "tests/tasks/TasksFixture.h"
 
@@ -203,6 +205,8 @@ TEST_F(CliHardeningTest, AKilledRunIsResumedWithoutTheSameNameQuestion) {
 
 // A run over many small files holds back the removals of the registered ones for a moment; killed
 // meanwhile, the next run finds those tasks again and removes them without a second registration.
+// (A registration the kill cut off before its answer arrived is sent again: the run cannot know
+// the service took it.)
 TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothingTwice) {
   constexpr int kFiles = 16;
   QSet<QString> tags;
@@ -223,17 +227,35 @@ TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothi
   ASSERT_EQ(run->state(), QProcess::Running) << "the run ended before it could be killed";
   run->kill();
   ASSERT_TRUE(run->waitForFinished(10000));
-  const int before = int(registrations().size());
+  QSet<QString> noted;
+  for (const QString& tag : tags) {
+    if (TaskRecord::load(tag).registered()) noted << tag;
+  }
   const int listed = int(local(QStringLiteral("list")).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
-  std::cout << before << " registered when killed, " << listed << " of " << kFiles << " still listed" << std::endl;
+  std::cout << noted.size() << " noted as registered when killed, " << listed << " of " << kFiles << " still listed"
+            << std::endl;
 
   const CtlResult again = ctl(QStringLiteral("run"));
   EXPECT_EQ(again.status, 0) << again.err.toStdString();
-  EXPECT_EQ(registrations().size(), kFiles);
+  QMap<QString, int> accepted;
+  for (const auto& r : registrations()) {
+    const QJsonObject request = r.toObject();
+    if (request[QStringLiteral("answer")].toString() != QLatin1String("OK")) continue;
+    for (const QString& tag : tags) {
+      if (request[QStringLiteral("body")].toString().contains(QStringLiteral("FileETag=") + tag)) ++accepted[tag];
+    }
+  }
+  for (const QString& tag : tags) {
+    SCOPED_TRACE(tag.toStdString() + (noted.contains(tag) ? " (noted)" : ""));
+    EXPECT_GE(accepted.value(tag), 1) << again.err.toStdString();
+    if (noted.contains(tag)) {
+      EXPECT_EQ(accepted.value(tag), 1) << again.err.toStdString();
+    }
+  }
   QSet<QString> stored;
   for (const auto& f : files()) stored << f.toObject()[QStringLiteral("FileETag")].toString();
   EXPECT_EQ(stored, tags);
-  EXPECT_EQ(local(QStringLiteral("list")).out, QString());
+  EXPECT_EQ(local(QStringLiteral("list")).out, QString()) << again.err.toStdString();
   EXPECT_TRUE(QDir(folder->file(QStringLiteral("MessionData.xml.records"))).entryList(QDir::Files).isEmpty());
 }
 
