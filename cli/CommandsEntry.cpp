@@ -1,4 +1,6 @@
 // The entry point of the commands module: every command, on the core.
+#include <type_traits>
+
 #include <QCoreApplication>
 
 #include "cli/Command.h"
@@ -18,6 +20,9 @@ int printHelp() {
 
 }  // namespace
 
+static_assert(std::is_same_v<decltype(&veltroctl_main), Cli::CommandsEntry>);
+
+// Runs on the launcher's QCoreApplication: the process has one, whichever part made it.
 extern "C" int veltroctl_main() {
   const Cli::Invocation call = Cli::parseInvocation(QCoreApplication::arguments().mid(1));
   if (call.folder) Paths::setProgramFolder(*call.folder);

@@ -18,4 +18,5 @@ int runCommandsModule();
 
 }  // namespace Cli
 
+// Defined by the module only.
 extern "C" int veltroctl_main();
