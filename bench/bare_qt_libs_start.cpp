@@ -1,6 +1,7 @@
-// A second start-up floor for bench/cli-start: the bare Qt program linked against the same
-// shared libraries as veltroctl (Qt Network, libxml2, libsodium), calling none of them, so the
-// bench shows what loading them costs apart from veltroctl's own start-up work.
+// A second start-up floor for bench/cli-start: the bare Qt program linked against the core's
+// shared libraries (Qt Network, libxml2, libsodium), calling none of them, so the bench shows what
+// loading them costs: what veltroctl paid for every command before its light commands ran
+// without the core, and what a command of the commands module still pays.
 #include <libxml/parser.h>
 #include <sodium.h>
 

@@ -1,11 +1,11 @@
 #include "cli/Command.h"
-#include "client/state/Variable.h"
+#include "client/state/AppVersion.h"
 
 namespace {
 
 int runVersion(const QStringList& args) {
   if (!args.isEmpty()) return Cli::usageError("version");
-  Cli::out() << Variable::AppVersion << Qt::endl;
+  Cli::out() << Variable::AppVersionText << Qt::endl;
   return Cli::Exit::Success;
 }
 

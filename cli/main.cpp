@@ -1,53 +1,18 @@
+// veltroctl's launcher: the light commands on Qt Core alone, every other one in the commands module.
 #include <QCoreApplication>
 
 #include "cli/Command.h"
-#include "cli/TerminalFrontend.h"
-#include "client/session/StartupSettings.h"
-#include "client/state/Variable.h"
-#include "platform/Paths.h"
-
-namespace {
-
-int printHelp() {
-  Cli::err() << "usage: veltroctl [--folder DIR] COMMAND [ARGS]" << Qt::endl << "commands:" << Qt::endl;
-  for (const Cli::Command& c : Cli::allCommands()) Cli::err() << "  " << c.usage << Qt::endl;
-  return Cli::Exit::Usage;
-}
-
-}  // namespace
+#include "cli/CommandsModule.h"
+#include "cli/Invocation.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
-
-  // --folder DIR before the command picks another program folder.
-  while (!args.isEmpty() && args.first().startsWith(QLatin1String("--folder"))) {
-    const QString word = args.takeFirst();
-    if (word.startsWith(QLatin1String("--folder="))) {
-      Paths::setProgramFolder(word.mid(9));
-    } else if (word == QLatin1String("--folder") && !args.isEmpty()) {
-      Paths::setProgramFolder(args.takeFirst());
-    } else {
-      return printHelp();
-    }
-  }
-  if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
-    return printHelp();
-  }
-
-  const Cli::Command* command = Cli::findCommand(args.first());
-  if (!command) {
-    Cli::err() << "veltroctl: unknown command " << args.first() << Qt::endl;
-    return printHelp();
-  }
-
-  // Every command that reaches the service uses the addresses the settings file gives.
-  StartupSettings::applyServiceAddresses();
-  Cli::TerminalFrontend terminal;
-  setFrontend(&terminal);
-  const int status = command->run(args.mid(1));
+  const Cli::Invocation call = Cli::parseInvocation(QCoreApplication::arguments().mid(1));
+  // The launcher's command table holds only the light commands it is linked with.
+  const Cli::Command* light = call.help ? nullptr : Cli::findCommand(call.command);
+  if (!light) return Cli::runCommandsModule();
+  const int status = light->run(call.args);
   Cli::out().flush();
   Cli::err().flush();
-  setFrontend(nullptr);
   return status;
 }

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTime>
 
+#include "client/state/AppVersion.h"
 #include "platform/Cp936.h"
 #include "platform/Paths.h"
 
@@ -123,7 +124,7 @@ namespace Variable {
 UserInfo CurUser;
 qint32 uCount = 0;
 qint16 pMode = 0;
-const QString AppVersion = QStringLiteral("2.0.107");
+const QString AppVersion = AppVersionText;
 QStringList BlockKeys;
 
 QString SiteRoot() { return chooseAddress("VELTRO_SITE_ROOT", g_siteRootSetting, kDefaultSiteRoot); }

@@ -5,7 +5,7 @@
 # a task that is added and removed again.
 up_program="$run/upload-program"
 mkdir -p "$up_program"
-cp "$program/veltroctl" "$program/Digestor.dll" "$program/regsvr32" "$up_program/"
+cp "$program/veltroctl" "$program/veltroctl-commands.so" "$program/Digestor.dll" "$program/regsvr32" "$up_program/"
 curl -s -X POST -d '{"user":"uploader","password":"up123456","SpaceSize":1024,"FileSize":"0"}' \
   "${VELTRO_SITE_ROOT}_dev/account" >/dev/null
 upctl() {

@@ -34,7 +34,7 @@ AGREEMENT_TITLE = "^VELTRO客户端使用协议$"
 MAIN_TITLE = "^VELTRO 网络存储专家  v"
 CHOOSER_TITLE = "^选择文件$"
 PROGRAM_TITLE = "^VELTRO$"
-DELIVERABLES = ("veltro.exe", "veltroctl", "update.bin", "setup.exe", "Digestor.dll", "regsvr32")
+DELIVERABLES = ("veltro.exe", "veltroctl", "veltroctl-commands.so", "update.bin", "setup.exe", "Digestor.dll", "regsvr32")
 
 # Places in twips, in the coordinates of the window that holds them.
 ACCEPT = (1335, 5220, 3105, 495)            # Shape1 on the agreement

@@ -195,7 +195,7 @@ TEST_F(TaskCliTest, UploadOfAHundredMegabytesFromAFreshProgramFolder) {
   // registered yet: the first add installs the digest server.
   const QString program = folder->file(QStringLiteral("program"));
   QDir().mkpath(program);
-  for (const char* name : {"veltroctl", "Digestor.dll", "regsvr32"}) {
+  for (const char* name : {"veltroctl", "veltroctl-commands.so", "Digestor.dll", "regsvr32"}) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_PROGRAM_DIR "/") + QString::fromLatin1(name),
                             program + QLatin1Char('/') + QString::fromLatin1(name)));
   }
