@@ -67,6 +67,9 @@ void MessionGO::GO() {
     return;
   }
   const StoreWrittenAtEnd storeWritten;  // before the run lock is given up
+  QString problem;
+  const QSet<QString> stored = MessionStore().tags(&problem);
+  if (problem.isEmpty()) TaskRecord::removeOrphans(stored);
   Running_ = true;
   failedThisRound_.clear();
   unreadable_.clear();

@@ -7,6 +7,7 @@
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"
+#include "client/tasks/TaskRecord.h"
 #include "client/tasks/UpQuerer.h"
 
 namespace {
@@ -64,7 +65,14 @@ QString MessionInfo::getPostString() const {
 
 bool MessionInfo::Delete() const { return MessionStore().Delete(FETag_); }
 
-bool MessionInfo::AddMession() const { return MessionStore().AddMession(*this); }
+bool MessionInfo::AddMession() const {
+  const MessionStore store;
+  // A record left by an earlier task of this file must not speak for the new one (it could say
+  // the file was registered, and the new task would be removed unsent).
+  QString problem;
+  if (!store.tags(&problem).contains(FETag_) && problem.isEmpty()) TaskRecord::load(FETag_).remove();
+  return store.AddMession(*this);
+}
 
 bool MessionInfo::SaveMession() const { return MessionStore().SaveMession(*this); }
 

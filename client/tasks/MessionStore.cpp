@@ -929,6 +929,23 @@ std::optional<MessionInfo> MessionStore::getMession(const QString& tag) const {
   return std::get<MessionInfo>(std::move(task));
 }
 
+QSet<QString> MessionStore::tags(QString* problem) const {
+  QSet<QString> found;
+  setProblem(problem, {});
+  Operation op(path());
+  if (!op.load()) {
+    setProblem(problem, op.failureText());
+    return found;
+  }
+  for (xmlNode* r = op.root()->children; r; r = r->next) {
+    if (!isElement(r, "Mession")) continue;
+    for (xmlNode* c = r->children; c; c = c->next) {
+      if (isElement(c, "FETag")) found << QString::fromUtf8(contentOf(c));
+    }
+  }
+  return found;
+}
+
 QStringList MessionStore::RefreshMession(QString* problem) const {
   QStringList lines;
   setProblem(problem, {});

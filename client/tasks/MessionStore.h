@@ -70,6 +70,9 @@ class MessionStore {
                                      std::optional<QString>* badTag = nullptr) const;
   // The stored task with the tag.
   std::optional<MessionInfo> getMession(const QString& tag) const;
+  // The tags of every stored record, readable or not. A store that cannot be locked or read gives
+  // none and problem says why.
+  QSet<QString> tags(QString* problem = nullptr) const;
   // One line per stored task, in order: index "(" state ")" TAB name TAB TAB ">" tag. A store that
   // cannot be locked or read gives no lines and problem says why.
   QStringList RefreshMession(QString* problem = nullptr) const;

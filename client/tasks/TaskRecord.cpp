@@ -28,6 +28,13 @@ Fingerprint fingerprintOf(const QString& localFile) {
 
 QString TaskRecord::folderFor(const QString& storePath) { return storePath + QStringLiteral(".records"); }
 
+void TaskRecord::removeOrphans(const QSet<QString>& storedTags) {
+  QDir folder(folderFor(MessionStore().path()));
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!storedTags.contains(name)) folder.remove(name);
+  }
+}
+
 QString TaskRecord::path() const { return folderFor(MessionStore().path()) + QLatin1Char('/') + tag_; }
 
 TaskRecord TaskRecord::load(const QString& tag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // What the runner knows of a task beyond its store record: which local file it was sending,
@@ -12,6 +13,10 @@ class TaskRecord {
   static TaskRecord load(const QString& tag);
   // Where records live for the store at storePath.
   static QString folderFor(const QString& storePath);
+  // Removes what no stored task speaks for: records of tags the store does not hold (the process
+  // ended between the store's write and the record's removal, or the task was removed) and what
+  // an interrupted save left. Only while no run is sending, so under the run lock.
+  static void removeOrphans(const QSet<QString>& storedTags);
 
   bool exists() const { return exists_; }
   // True when the record says this task was sending exactly this local file (same length and

@@ -181,6 +181,36 @@ TEST_F(RunnerHardeningTest, ACrashBetweenRegistrationAndDeletionNeverRegistersTw
   EXPECT_FALSE(TaskRecord::load(task.FETag()).exists());
 }
 
+// The process ended after the store's write but before the task's record went: that record must
+// not stay, nor say "registered" for the same file added again later.
+TEST_F(RunnerHardeningTest, RecordsNoStoredTaskSpeaksForNeitherStayNorMisleadALaterTaskOfTheSameFile) {
+  const MessionInfo task = addTask(QStringLiteral("again.bin"), 6000, unique());
+  {
+    CrashAfterRegistration crashing;
+    crashing.GO();
+  }
+  ASSERT_TRUE(TaskRecord::load(task.FETag()).registered());
+  ASSERT_TRUE(MessionStore().Delete(task.FETag()));
+  const QString records = TaskRecord::folderFor(MessionStore().path());
+  const QString otherTag = randomTag();
+  for (const QString& leftover : {otherTag, task.FETag() + QStringLiteral(".Ab12Cd")}) {
+    QFile file(records + QLatin1Char('/') + leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("remote=x\nregistered=1\n");
+  }
+  ASSERT_TRUE(QFile::remove(uploaded(task)));
+
+  // Added again, the file is sent and registered anew, not taken as done.
+  ASSERT_TRUE(task.AddMession());
+  EXPECT_FALSE(TaskRecord::load(task.FETag()).exists());
+  runner->GO();
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Registered});
+  EXPECT_FALSE(statuses.contains(QStringLiteral("文件已经登记，删除任务。")));
+  EXPECT_EQ(registrations().size(), 2);
+  EXPECT_EQ(TasksKit::fileBytes(uploaded(task)), TasksKit::fileBytes(task.LocalFile()));
+  EXPECT_EQ(QDir(records).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
 TEST_F(RunnerHardeningTest, ARegistrationRedirectedToAnotherHostIsNeverPostedThere) {
   const MessionInfo task = addTask(QStringLiteral("redirected.bin"), 7000, unique());
   // The service's pages under a prefix of this test: the tag check is sent on (a GET to the same
