@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <future>
 #include <iostream>
 
@@ -67,6 +68,20 @@ class CliHardeningTest : public ServiceTest {
     p->closeWriteChannel();
     EXPECT_TRUE(p->waitForStarted(10000));
     return p;
+  }
+  // Kills the run (-9) once reached() holds, looked at every few milliseconds for up to a minute.
+  static void killOnce(QProcess& run, const std::function<bool()>& reached) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (reached() || run.state() == QProcess::NotRunning) loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    poll.start(3);
+    loop.exec();
+    ASSERT_EQ(run.state(), QProcess::Running) << "the run ended before it could be killed";
+    run.kill();
+    ASSERT_TRUE(run.waitForFinished(10000));
   }
   QString uploaded(const QString& name) const {
     return TasksKit::ftpFolderOf(user) + QLatin1Char('/') + user + QLatin1Char('/') + name;
@@ -180,17 +195,8 @@ TEST_F(CliHardeningTest, AKilledRunIsResumedWithoutTheSameNameQuestion) {
   auto run = startRun();
   // Killed once a part of the file is on the server.
   const QString remote = uploaded(QStringLiteral("killed.bin"));
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (QFileInfo(remote).size() > 0 || run->state() == QProcess::NotRunning) loop.quit();
-  });
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  poll.start(2);
-  loop.exec();
-  ASSERT_EQ(run->state(), QProcess::Running) << "the run ended before it could be killed";
-  run->kill();
-  ASSERT_TRUE(run->waitForFinished(10000));
+  killOnce(*run, [&] { return QFileInfo(remote).size() > 0; });
+  if (HasFatalFailure()) return;
   const qint64 partial = QFileInfo(remote).size();
   ASSERT_GT(partial, 0);
   ASSERT_LT(partial, kSize);
@@ -216,17 +222,8 @@ TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothi
     tags << SubM::GetFileTag(path);
   }
   auto run = startRun();
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (registrations().size() >= 4 || run->state() == QProcess::NotRunning) loop.quit();
-  });
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  poll.start(5);
-  loop.exec();
-  ASSERT_EQ(run->state(), QProcess::Running) << "the run ended before it could be killed";
-  run->kill();
-  ASSERT_TRUE(run->waitForFinished(10000));
+  killOnce(*run, [&] { return registrations().size() >= 4; });
+  if (HasFatalFailure()) return;
   QSet<QString> noted;
   for (const QString& tag : tags) {
     if (TaskRecord::load(tag).registered()) noted << tag;
