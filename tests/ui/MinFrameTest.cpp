@@ -614,11 +614,14 @@ class MinFrameUnderWindowManagerTest : public MinFrameTest {
     if (HasFatalFailure()) return;
     stopTimers();
     // A window mapped while the manager is still starting up can stay unmapped: the bar is shown
-    // first and taken over, and once it has been, the manager is ready for new windows.
+    // first and taken over, and once the manager answers its activation, it is ready for new
+    // windows.
     showBar();
     wm.emplace(QStringList{QStringLiteral("--sync")});
     ASSERT_TRUE(wm->ready());
     ASSERT_TRUE(QTest::qWaitFor([&] { return managed(); }, 10000));
+    bar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar));
   }
   void TearDown() override {
     // The bar goes before its manager.
@@ -632,11 +635,23 @@ class MinFrameUnderWindowManagerTest : public MinFrameTest {
   void showManaged() {
     bar->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return managed(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar, 10000)) << state();
   }
   void hideManaged() {
     bar->hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !managed(); }, 10000));
+  }
+  // What the X server and the manager say of the bar.
+  std::string state() const {
+    QProcess run;
+    run.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(bar->winId())});
+    const QByteArray info = run.waitForFinished(5000) ? run.readAllStandardOutput() : QByteArray();
+    QByteArray mapState = info.mid(info.indexOf("Map State:"));
+    mapState.truncate(mapState.indexOf('\n'));
+    return (mapState + '\n' + WindowManager::windowProperty(bar->winId(), "WM_STATE") +
+            WindowManager::windowProperty(bar->winId(), "_NET_WM_STATE") +
+            WindowManager::windowProperty(bar->winId(), "_NET_WM_DESKTOP"))
+        .toStdString();
   }
   // Where the X server has the bar and where Qt has it: both must be `place`.
   bool placedAt(QPoint place) const { return WindowManager::placeOnScreen(bar->winId()) == place && bar->pos() == place; }
