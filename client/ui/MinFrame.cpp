@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include "client/frontend/Frontend.h"
 #include "client/service/HttpSession.h"
@@ -222,7 +223,8 @@ MinFrame::MinFrame(MiniBarHost& host, QWidget* parent)
   // Load: at the top, 0.68 of the way across the room beside it, then the level.
   TickCount_ = 0;
   MsgFlash_ = BhFlash_ = false;
-  move(Twips::toPx(MiniBarPlacement::loadLeft(screenWidthTwips(this))), 0);
+  place_ = QPoint(Twips::toPx(MiniBarPlacement::loadLeft(screenWidthTwips(this))), 0);
+  move(place_);
   ShowLevelInfo();
   timer1_.start();
   timer2_.start();
@@ -350,38 +352,62 @@ void MinFrame::setHeightTwips(double twips) {
 }
 
 void MinFrame::Activate() {
-  move(x(), Twips::toPx(MiniBarPlacement::kTopEdge));
+  place_.setY(Twips::toPx(MiniBarPlacement::kTopEdge));
+  move(place_);
   SetTransparent(this, kOpacity, kKeyColour);
 }
 
 bool MinFrame::event(QEvent* event) {
+  if (event->type() == QEvent::Show && !event->spontaneous()) {
+    // The native window exists from the first show on.
+    if (QWindow* native = windowHandle(); native && native != native_) {
+      native_ = native;
+      native->installEventFilter(this);
+    }
+  }
   // Showing the bar activates it, as a window manager would.
   if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !event->spontaneous())) Activate();
   return QWidget::event(event);
 }
 
+bool MinFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == native_ && event->type() == QEvent::Expose) {
+    const bool exposed = native_->isExposed();
+    // A window manager that frames the bar may have it reported at the frame's first place (the
+    // screen's corner) before it moves the frame to the bar's place, and Qt keeps that report as
+    // the bar's place. Once mapped, the bar is put where it belongs, so Qt knows it too.
+    if (exposed && !exposed_) move(place_);
+    exposed_ = exposed;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void MinFrame::DragBar(bool snap) {
   dragging_ = true;
   snapOnDrop_ = snap;
-  grab_ = QCursor::pos() - frameGeometry().topLeft();
+  grab_ = QCursor::pos() - place_;
 }
 
 void MinFrame::dropped() {
   dragging_ = false;
   if (!snapOnDrop_) return;
-  const QPointF at = MiniBarPlacement::snapped(QPointF(Twips::fromPx(x()), Twips::fromPx(y())), screenWidthTwips(this),
-                                               Twips::fromPx(width()));
-  move(Twips::toPx(at.x()), Twips::toPx(at.y()));
+  const QPointF at = MiniBarPlacement::snapped(QPointF(Twips::fromPx(place_.x()), Twips::fromPx(place_.y())),
+                                               screenWidthTwips(this), Twips::fromPx(width()));
+  place_ = QPoint(Twips::toPx(at.x()), Twips::toPx(at.y()));
+  move(place_);
 }
 
 void MinFrame::mousePressEvent(QMouseEvent* event) {
   DragBar(true);
-  grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  grab_ = event->globalPosition().toPoint() - place_;
   event->accept();
 }
 
 void MinFrame::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_) move(event->globalPosition().toPoint() - grab_);
+  if (dragging_) {
+    place_ = event->globalPosition().toPoint() - grab_;
+    move(place_);
+  }
   event->accept();
 }
 

@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 class MiniBarHost;
 class QLabel;
+class QWindow;
 
 // The mini status bar: a thin, borderless, always-on-top strip along the top edge of the screen
 // that stands in for the main window while it is minimised. It shows the account's level and the
@@ -54,6 +56,7 @@ class MinFrame final : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -84,5 +87,10 @@ class MinFrame final : public QWidget {
   bool dragging_ = false;
   bool snapOnDrop_ = false;
   QPoint grab_;           // the pointer's place in the bar while dragging
+  // Where the bar belongs: set when it opens, at the top edge once activated, and by dragging.
+  // Kept here rather than read back from the window, whose reported place can be stale.
+  QPoint place_;
+  QPointer<QWindow> native_;  // watched for the bar's exposure
+  bool exposed_ = false;
   QImage skin_;
 };

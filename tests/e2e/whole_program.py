@@ -134,6 +134,7 @@ class WholeProgram:
         self.agreement = None
         self.main = None
         self.bar = None
+        self.bar_place = None
         self.sent_file = None
         self.step_number = 0
         self.upload_file = None
@@ -445,11 +446,10 @@ class WholeProgram:
         expect((w, h) == (twips(BAR_WIDTH), twips(BAR_ONE_ROW)), "the bar has one row: %dx%d" % (w, h))
         expect(y <= 0, "the bar sits at the top edge: y = %d" % y)
         screen_width = self.desktop.screen_size()[0]
-        # Known open fault: now and then the window manager maps the bar at x = 0; reported, not
-        # failed, until the bar re-applies its place on activation.
-        self.report_known(abs(x - (screen_width - BAR_WIDTH / 15.0) * 0.68) <= 1,
+        self.expect_soft(abs(x - (screen_width - BAR_WIDTH / 15.0) * 0.68) <= 1,
                          "the bar's left edge is at (screen width - bar width) × 0.68 = %.1f px: %d"
                          % ((screen_width - BAR_WIDTH / 15.0) * 0.68, x))
+        self.bar_place = (x, y)
         expect(not self.desktop.is_viewable(self.main), "the main window is hidden behind the bar")
         # Within a second the bar's tick trades the level figures for the upload's figures: the
         # bar looks different while the file is still on its way (once it has arrived the bar
@@ -468,11 +468,6 @@ class WholeProgram:
     def sent_bytes(self):
         return os.path.getsize(self.sent_file) if os.path.exists(self.sent_file) else 0
 
-    def report_known(self, condition, message):
-        """A known open fault: printed with the run's output, never a failure."""
-        if not condition:
-            print("step %2d: known fault: %s" % (self.step_number, message), flush=True)
-
     def expect_soft(self, condition, message):
         """A fault that does not stop the run: reported, and the run fails at its end."""
         if not condition:
@@ -483,6 +478,9 @@ class WholeProgram:
         def two_rows():
             return self.desktop.geometry(self.bar)[3] == twips(BAR_TWO_ROWS)
         wait_until(two_rows, BAR_REFRESH_LIMIT, "the bar's notice row")
+        x, y = self.desktop.geometry(self.bar)[:2]
+        self.expect_soft((x, y) == self.bar_place, "the bar grows its notice row where it was: %s, now %d, %d"
+                         % (self.bar_place, x, y))
         expect(os.path.getsize(self.sent_file) == UPLOAD_BYTES, "the whole file reached the FTP server")
         registered = [f for f in self.service.uploads(self.user)["files"]]
         expect(len(registered) == 1, "the file was registered once: %s" % registered)

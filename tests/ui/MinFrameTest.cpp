@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -57,12 +58,12 @@ void sendMouse(QWidget* bar, QEvent::Type type, QPoint global, Qt::MouseButtons 
 }
 
 // Debian's openbox on the test display for one test, so stacking and activation behave as on a
-// desktop; stopped when the test ends.
+// desktop; stopped when the test ends. `extra` are further options of openbox.
 class WindowManager {
  public:
-  WindowManager() {
+  explicit WindowManager(QStringList extra = {}) {
     wm_.setProgram(QStringLiteral("openbox"));
-    wm_.setArguments({QStringLiteral("--sm-disable")});
+    wm_.setArguments(QStringList{QStringLiteral("--sm-disable")} + extra);
     wm_.setProcessChannelMode(QProcess::ForwardedChannels);
     wm_.setStandardInputFile(QProcess::nullDevice());
     wm_.start();
@@ -92,6 +93,19 @@ class WindowManager {
   static QByteArray rootProperty(const char* name) { return xprop({QStringLiteral("-root"), QLatin1String(name)}); }
   static QByteArray windowProperty(WId id, const char* name) {
     return xprop({QStringLiteral("-id"), QString::number(id), QLatin1String(name)});
+  }
+  // Where the X server has the window's top left corner on the screen (not what Qt believes).
+  static QPoint placeOnScreen(WId id) {
+    QPoint at(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+    QProcess run;
+    run.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    if (!run.waitForFinished(5000)) return at;
+    for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
+      const QByteArray field = line.trimmed();
+      if (field.startsWith("Absolute upper-left X:")) at.setX(field.mid(field.indexOf(':') + 1).trimmed().toInt());
+      if (field.startsWith("Absolute upper-left Y:")) at.setY(field.mid(field.indexOf(':') + 1).trimmed().toInt());
+    }
+    return at;
   }
   // The managed windows from the bottom of the stack up.
   static QList<WId> stacking() {
@@ -587,6 +601,105 @@ TEST_F(MinFrameTest, UnderAWindowManagerItStaysAboveOrdinaryWindowsAndOutOfTheTa
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->y() == -2; }, 5000)) << bar->y();
   sendMouse(bar, QEvent::MouseButtonRelease, grab + QPoint(0, 200), Qt::NoButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return bar->y() == -2; }, 5000)) << bar->y();
+}
+
+// The bar under openbox in its synchronous mode (a round trip after each of its requests). The
+// manager frames a new window at the screen's corner and then moves the frame to the window's
+// place; a window told of its place in between believes it is at the corner. On a busy desktop
+// that happens now and then; in the synchronous mode nearly every time.
+class MinFrameUnderWindowManagerTest : public MinFrameTest {
+ protected:
+  void SetUp() override {
+    MinFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    stopTimers();
+    // A window mapped while the manager is still starting up can stay unmapped: the bar is shown
+    // first and taken over, and once the manager answers its activation, it is ready for new
+    // windows.
+    showBar();
+    wm.emplace(QStringList{QStringLiteral("--sync")});
+    ASSERT_TRUE(wm->ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return managed(); }, 10000));
+    bar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar));
+  }
+  void TearDown() override {
+    // The bar goes before its manager.
+    delete bar.data();
+    wm.reset();
+    MinFrameTest::TearDown();
+  }
+
+  bool managed() const { return WindowManager::stacking().contains(bar->winId()); }
+  // Shows the bar and waits until the manager has mapped it.
+  void showManaged() {
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return managed(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar, 10000)) << state();
+  }
+  void hideManaged() {
+    bar->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !managed(); }, 10000));
+  }
+  // What the X server and the manager say of the bar.
+  std::string state() const {
+    QProcess run;
+    run.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(bar->winId())});
+    const QByteArray info = run.waitForFinished(5000) ? run.readAllStandardOutput() : QByteArray();
+    QByteArray mapState = info.mid(info.indexOf("Map State:"));
+    mapState.truncate(mapState.indexOf('\n'));
+    return (mapState + '\n' + WindowManager::windowProperty(bar->winId(), "WM_STATE") +
+            WindowManager::windowProperty(bar->winId(), "_NET_WM_STATE") +
+            WindowManager::windowProperty(bar->winId(), "_NET_WM_DESKTOP"))
+        .toStdString();
+  }
+  // Where the X server has the bar and where Qt has it: both must be `place`.
+  bool placedAt(QPoint place) const { return WindowManager::placeOnScreen(bar->winId()) == place && bar->pos() == place; }
+  testing::Message where() const {
+    const QPoint onScreen = WindowManager::placeOnScreen(bar->winId());
+    return testing::Message() << "on the screen at " << onScreen.x() << "," << onScreen.y() << ", for Qt at " << bar->x()
+                              << "," << bar->y();
+  }
+  // Shown and exposed, the bar is at `place` for Qt too, whether or not anything activates it;
+  // activation keeps it there (the top edge of its own place, not of one it was wrongly told).
+  void expectPlacedAt(QPoint place) {
+    ASSERT_TRUE(bar->pos() == place) << where() << ", once exposed";
+    bar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placedAt(place); }, 5000)) << where() << ", once active";
+  }
+
+  std::optional<WindowManager> wm;
+};
+
+TEST_F(MinFrameUnderWindowManagerTest, EveryNewBarOpensAtItsPlace) {
+  const int screenWidth = bar->screen()->geometry().width();
+  const QPoint place(Twips::toPx(MiniBarPlacement::loadLeft(Twips::fromPx(screenWidth))), -2);
+  // A new bar each time, as each minimising makes one.
+  for (int count = 1; count <= 60; ++count) {
+    SCOPED_TRACE(testing::Message() << "bar " << count);
+    delete bar.data();
+    bar = new MinFrame(*host);
+    stopTimers();
+    ASSERT_NO_FATAL_FAILURE(showManaged());
+    ASSERT_NO_FATAL_FAILURE(expectPlacedAt(place));
+  }
+}
+
+TEST_F(MinFrameUnderWindowManagerTest, ADraggedBarKeepsItsPlaceWhenShownAgain) {
+  // Dragged down and across, dropped away from the edges: at the top edge where it was let go.
+  const QPoint grab = bar->mapToGlobal(QPoint(20, 10));
+  sendMouse(bar, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  sendMouse(bar, QEvent::MouseMove, QPoint(320, 300), Qt::LeftButton);
+  sendMouse(bar, QEvent::MouseButtonRelease, QPoint(320, 300), Qt::NoButton);
+  const QPoint dropped(300, -2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return placedAt(dropped); }, 5000)) << where();
+  for (int count = 1; count <= 20; ++count) {
+    SCOPED_TRACE(testing::Message() << "showing " << count);
+    ASSERT_NO_FATAL_FAILURE(hideManaged());
+    ASSERT_NO_FATAL_FAILURE(showManaged());
+    ASSERT_NO_FATAL_FAILURE(expectPlacedAt(dropped));
+  }
 }
 
 }  // namespace
