@@ -62,6 +62,11 @@ void sendMouse(QWidget* bar, QEvent::Type type, QPoint global, Qt::MouseButtons 
 class WindowManager {
  public:
   explicit WindowManager(QStringList extra = {}) {
+    // A manager that ran before leaves its client lists on the root window, and the next test
+    // process is given the same window ids: those lists would name its windows as managed.
+    for (const char* list : {"_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"}) {
+      xprop({QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(list)});
+    }
     wm_.setProgram(QStringLiteral("openbox"));
     wm_.setArguments(QStringList{QStringLiteral("--sm-disable")} + extra);
     wm_.setProcessChannelMode(QProcess::ForwardedChannels);
