@@ -25,8 +25,7 @@
 #include "client/digest/FileTag.h"
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/TaskRecord.h"
-#include "tests/support/Veltroctl.h"
-#include "tests/tasks/TasksFixture.h"
+#include "tests/tasks/VeltroctlFixture.h"
 
 namespace {
 
@@ -35,30 +34,11 @@ quint32 unique() { return QRandomGenerator::global()->generate(); }
 
 const QString kSameName = QStringLiteral("服务器有一同名文件");
 
-class CliHardeningTest : public ServiceTest {
+class CliHardeningTest : public VeltroctlServiceTest {
  protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    if (HasFatalFailure()) return;
-    TasksKit::registerDigestServer();
-  }
-  QProcessEnvironment env() const {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("VELTRO_PASSWORD"), password);
-    return e;
-  }
-  QStringList withUser(const QString& command, const QStringList& args) const {
-    return QStringList{QStringLiteral("--folder"), folder->path(), command} + args + QStringList{QStringLiteral("--user"), user};
-  }
-  CtlResult ctl(const QString& command, const QStringList& args = {}) {
-    return runVeltroctl(withUser(command, args), {}, env(), 120000);
-  }
   CtlResult add(const QString& path, const QStringList& extra = {}) {
     return ctl(QStringLiteral("add"), QStringList{path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
                                                   QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("d")} + extra);
-  }
-  CtlResult local(const QString& command) {
-    return runVeltroctl({QStringLiteral("--folder"), folder->path(), command}, {}, env());
   }
   // A run started in the background.
   std::unique_ptr<QProcess> startRun() {
@@ -83,11 +63,6 @@ class CliHardeningTest : public ServiceTest {
     run.kill();
     ASSERT_TRUE(run.waitForFinished(10000));
   }
-  QString uploaded(const QString& name) const {
-    return TasksKit::ftpFolderOf(user) + QLatin1Char('/') + user + QLatin1Char('/') + name;
-  }
-  QJsonArray files() const { return TasksKit::uploadState(user)[QStringLiteral("files")].toArray(); }
-  QJsonArray registrations() const { return TasksKit::uploadState(user)[QStringLiteral("requests")].toArray(); }
 };
 
 TEST_F(CliHardeningTest, AddRefusesWhatCouldNeverBeUploadedAsWritten) {

@@ -9,40 +9,17 @@
 
 #include "client/digest/FileTag.h"
 #include "tests/support/DevService.h"
-#include "tests/support/Veltroctl.h"
-#include "tests/tasks/TasksFixture.h"
+#include "tests/tasks/VeltroctlFixture.h"
 
 namespace {
 
-class TaskCliTest : public ServiceTest {
+class TaskCliTest : public VeltroctlServiceTest {
  protected:
-  void SetUp() override {
-    ServiceTest::SetUp();
-    if (HasFatalFailure()) return;
-    TasksKit::registerDigestServer();
-  }
-  QProcessEnvironment env() const {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("VELTRO_PASSWORD"), password);
-    return e;
-  }
-  CtlResult ctl(const QString& command, QStringList args, const QByteArray& input = {}) {
-    QStringList all = {QStringLiteral("--folder"), folder->path(), command};
-    all << args << QStringLiteral("--user") << user;
-    return runVeltroctl(all, input, env(), 120000);
-  }
-  CtlResult local(const QString& command, const QStringList& args = {}) {
-    return runVeltroctl(QStringList{QStringLiteral("--folder"), folder->path(), command} + args, {}, env());
-  }
   static QStringList cat(std::initializer_list<const char*> words) {
     QStringList out;
     for (const char* w : words) out << QString::fromUtf8(w);
     return out;
   }
-  QString uploaded(const QString& name) const {
-    return TasksKit::ftpFolderOf(user) + QLatin1Char('/') + user + QLatin1Char('/') + name;
-  }
-  QJsonArray files() const { return TasksKit::uploadState(user)[QStringLiteral("files")].toArray(); }
 };
 
 TEST_F(TaskCliTest, AddListRemove) {
