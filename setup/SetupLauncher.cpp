@@ -1,9 +1,11 @@
 #include "setup/SetupLauncher.h"
 
-#include <QMessageBox>
+#include <memory>
+
 #include <QProcess>
 
 #include "platform/ClientProgram.h"
+#include "platform/OkBox.h"
 
 namespace SetupLauncher {
 
@@ -20,8 +22,9 @@ bool startClient(const QString& folder) {
 }
 
 void sayNoClient() {
-  QMessageBox box(QMessageBox::NoIcon, kTitle, QStringLiteral("没有找到相关文件，请重新下载。"), QMessageBox::Ok);
-  box.exec();
+  const std::unique_ptr<QMessageBox> box(
+      OkBox::make(QMessageBox::NoIcon, kTitle, QStringLiteral("没有找到相关文件，请重新下载。")));
+  box->exec();
 }
 
 }  // namespace SetupLauncher

@@ -5,12 +5,12 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QUrl>
 
 #include "platform/GetPathPart.h"
+#include "platform/OkBox.h"
 #include "update/LinkLabel.h"
 #include "update/Module1.h"
 #include "update/UpdateSettings.h"
@@ -38,10 +38,11 @@ QFont songti(bool underline) {
 
 const QString Form1::kTitle = QStringLiteral("VELTRO");
 
-Form1::Form1(const QString& folder, QWidget* parent)
+Form1::Form1(const QString& folder, const UpdateLimits& limits, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       folder_(folder),
-      siteRoot_(UpdateSettings::SiteRoot(folder)) {
+      siteRoot_(UpdateSettings::SiteRoot(folder)),
+      limits_(limits) {
   setWindowTitle(QStringLiteral("更新"));
   setFixedSize(px(3900), px(1320));
   setAutoFillBackground(true);
@@ -75,13 +76,7 @@ Form1::Form1(const QString& folder, QWidget* parent)
 Form1::~Form1() = default;
 
 void Form1::load(const QStringList& arguments) {
-  const auto refuse = [this] {
-    auto* box = new QMessageBox(QMessageBox::Critical, kTitle, QStringLiteral("错误的参数"), QMessageBox::Ok,
-                                isVisible() ? this : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, &Form1::end);
-    box->open();
-  };
+  const auto refuse = [this] { showError(QStringLiteral("错误的参数")); };
   if (arguments.join(QLatin1Char(' ')).trimmed().isEmpty()) return refuse();
 
   // The command line only says an update is due; the address is always the service's own.
@@ -96,10 +91,10 @@ void Form1::load(const QStringList& arguments) {
   if (UrlHost.isEmpty() || UrlPath.isEmpty() || port == 0) return refuse();
   setWindowTitle(SubM::GetPathPart(UrlPath, 0, true) + QStringLiteral(" - 更新"));
 
-  updater_ = new Updater(folder_, UrlHost, port, UrlPath, this);
+  updater_ = new Updater(folder_, UrlHost, port, UrlPath, limits_, this);
   connect(updater_, &Updater::StatusText, Label1_, &QLabel::setText);
   connect(updater_, &Updater::Progress, this, &Form1::showProgress);
-  connect(updater_, &Updater::VerifyFailed, this, &Form1::showError);
+  connect(updater_, &Updater::Failed, this, &Form1::sayFailed);
   connect(updater_, &Updater::Finished, this, &Form1::end);
   updater_->start();
 }
@@ -126,10 +121,17 @@ void Form1::showProgress(qint64 received, qint64 total) {
 }
 
 void Form1::showError(const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Critical, kTitle, text, QMessageBox::Ok, this);
+  QMessageBox* box = OkBox::make(QMessageBox::Critical, kTitle, text, isVisible() ? this : nullptr);
   box->setAttribute(Qt::WA_DeleteOnClose);
   connect(box, &QMessageBox::finished, this, &Form1::end);
   box->open();
+}
+
+void Form1::sayFailed(const QString& text) {
+  showError(text);
+  // The client ended for the update; with nothing replaced it comes back as it was (its version
+  // check will offer the update again at the next login).
+  connect(this, &Form1::Ended, this, [folder = folder_] { Updater::startOldClient(folder); });
 }
 
 void Form1::paintEvent(QPaintEvent* /*event*/) {

@@ -4,12 +4,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "update/UpdateLimits.h"
+
 class QLabel;
 class LinkLabel;
 class Updater;
 
 // The updater's one window: the status line, the progress track and fill, the cancel and the
 // site links. It ends (Ended) when the update is done, refused or cancelled, or when closed.
+// An update that ends without replacing the client says why in a message box; once it is
+// closed the old client is started again, so the user is not left with nothing running.
 class Form1 : public QWidget {
   Q_OBJECT
 
@@ -17,7 +21,7 @@ class Form1 : public QWidget {
   // The caption of the updater's message boxes.
   static const QString kTitle;
 
-  explicit Form1(const QString& folder, QWidget* parent = nullptr);
+  explicit Form1(const QString& folder, const UpdateLimits& limits = UpdateLimits(), QWidget* parent = nullptr);
   ~Form1() override;
 
   // Checks the command line, shows the window and starts the download; a blank command line or
@@ -41,12 +45,14 @@ class Form1 : public QWidget {
  private:
   void showProgress(qint64 received, qint64 total);
   void showError(const QString& text);
+  void sayFailed(const QString& text);
   void cancel();
   void openSite();
   void end();
 
   QString folder_;
   QString siteRoot_;
+  UpdateLimits limits_;
   QLabel* Label1_;
   LinkLabel* cancelLink_;
   LinkLabel* siteLink_;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include "client/ftp/SocketControl.h"
 #include "update/ReplyHead.h"
@@ -11,14 +12,23 @@ class BodySink;
 
 // One GET written by hand on the socket control, its body streamed into a sink as it arrives.
 // Done only when the header has been read and exactly the announced number of body bytes has
-// arrived; anything else ends in Failed.
+// arrived; anything else ends in Failed. A connection that is not made within the connect limit,
+// or that goes without a byte for the idle limit, fails like a broken one.
 class HandGet : public QObject {
   Q_OBJECT
 
  public:
   enum class Failure {
-    Transport,  // socket error, or the connection closed before the whole body: worth a new try
-    Refused,    // the server answered, but not with a body we can take (status, length, size)
+    Network,    // socket error, a limit passed, the connection closed early, the server busy:
+                // worth a new try
+    Permanent,  // an answer that will not change (not found, no length, too large) or a sink
+                // that cannot be written: no try will do better
+  };
+
+  struct Limits {
+    int connectMs = 30000;
+    int idleMs = 30000;
+    qint64 maxBody = 0;  // the longest body taken
   };
 
   explicit HandGet(QObject* parent = nullptr);
@@ -27,9 +37,9 @@ class HandGet : public QObject {
   // when the port is not 80.
   static QString requestText(const QString& path, const QString& hostField);
 
-  // Connects and asks for path. The sink begins afresh once the request has gone out and takes
-  // the body piece by piece. maxBody: the longest body taken.
-  void start(const QString& host, int port, const QString& path, BodySink* sink, qint64 maxBody);
+  // Connects and asks for path. The sink begins afresh once a header with an acceptable length
+  // has arrived (so a refused reply writes nothing) and takes the body piece by piece.
+  void start(const QString& host, int port, const QString& path, BodySink* sink, const Limits& limits);
   void stop();
 
   qint64 received() const { return received_; }
@@ -47,17 +57,22 @@ class HandGet : public QObject {
   void onDataArrival();
   void onClosed();
   void onError(int number, const QString& description);
+  void onPatienceOut();
+  void takeHead(const QByteArray& bytes);
   void takeBody(const QByteArray& bytes);
   void finish();
   void fail(Failure kind, const QString& description);
+  void end();
 
   SocketControl ws_;
+  QTimer patience_;  // the connect limit until connected, then the idle limit
   QString host_;
   int port_ = 80;
   QString path_;
   BodySink* sink_ = nullptr;
-  qint64 maxBody_ = 0;
+  Limits limits_;
   ReplyHead head_;
+  bool connected_ = false;
   bool headDone_ = false;
   bool active_ = false;
   qint64 total_ = 0;

@@ -35,7 +35,7 @@ QByteArray ReplyHead::takeBody() {
   return body;
 }
 
-std::optional<qint32> ReplyHead::contentLengthIn(const QString& header) {
+std::optional<qint64> ReplyHead::contentLengthIn(const QString& header) {
   const QString upper = header.toUpper();
   const QString key = QStringLiteral("CONTENT-LENGTH:");
   const qsizetype at = upper.indexOf(key);
@@ -50,6 +50,5 @@ std::optional<qint32> ReplyHead::contentLengthIn(const QString& header) {
   }
   bool ok = false;
   const qint64 number = value.toLongLong(&ok);
-  if (!ok || number > std::numeric_limits<qint32>::max()) return std::nullopt;
-  return qint32(number);
+  return ok ? number : std::numeric_limits<qint64>::max();
 }

@@ -1,16 +1,20 @@
 #pragma once
 
-// How long to wait before the next attempt after a failed one: 1 s, doubling, at most 30 s, so a
-// dead server is never hammered.
+// How long to wait before the next attempt after a failed one: the first wait, doubling, at most
+// the longest (1 s to 30 s for the updater), so a dead server is never hammered.
 class RetryDelay {
  public:
   static constexpr int kFirstMs = 1000;
   static constexpr int kLongestMs = 30000;
 
+  explicit RetryDelay(int firstMs = kFirstMs, int longestMs = kLongestMs);
+
   // The wait before the next attempt; each call lengthens the one after.
   int next();
-  void reset() { nextMs_ = kFirstMs; }
+  void reset() { nextMs_ = firstMs_; }
 
  private:
-  int nextMs_ = kFirstMs;
+  int firstMs_;
+  int longestMs_;
+  int nextMs_;
 };

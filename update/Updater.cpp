@@ -1,47 +1,63 @@
 #include "update/Updater.h"
 
 #include <cstdio>
-#include <limits>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
-#include "platform/GetPathPart.h"
 #include "platform/ClientProgram.h"
-#include "update/Minisign.h"
+#include "platform/ClientVersion.h"
+#include "platform/GetPathPart.h"
+#include "update/SignedVersion.h"
 #include "update/UpdateSettings.h"
 
 namespace {
 
 // A minisign signature file is a few hundred bytes.
 constexpr qint64 kMaxSignatureBytes = 4096;
-constexpr qint64 kMaxClientBytes = std::numeric_limits<qint32>::max();
 
 }  // namespace
 
 const QString Updater::kVerifyFailed = QStringLiteral("更新文件校验失败，未作任何更改。");
+const QString Updater::kDownloadFailed = QStringLiteral("下载更新失败，未作任何更改。");
 
-Updater::Updater(const QString& folder, const QString& host, int port, const QString& path, QObject* parent)
+Updater::Updater(const QString& folder, const QString& host, int port, const QString& path,
+                 const UpdateLimits& limits, QObject* parent)
     : QObject(parent),
       folder_(folder),
       host_(host),
       port_(port),
       path_(path),
-      temporary_(folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")) {
+      limits_(limits),
+      temporary_(folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")),
+      delay_(limits.firstRetryMs, limits.longestRetryMs) {
   retry_.setSingleShot(true);
   connect(&client_, &HandGet::Connecting, this,
           [this](const QString& host) { emit StatusText(QStringLiteral("正在连接到") + host + QStringLiteral("....")); });
   connect(&client_, &HandGet::Sending, this, [this] { emit StatusText(QStringLiteral("发送请求....")); });
   connect(&client_, &HandGet::Progress, this, &Updater::Progress);
   connect(&client_, &HandGet::Done, this, &Updater::onClientDone);
-  connect(&client_, &HandGet::Failed, this, &Updater::onClientFailed);
+  connect(&client_, &HandGet::Failed, this, [this](HandGet::Failure kind, const QString& description) {
+    onFailed(kind, description, &Updater::fetchClient);
+  });
   connect(&signatureGet_, &HandGet::Done, this, &Updater::verifyAndReplace);
-  connect(&signatureGet_, &HandGet::Failed, this, &Updater::onSignatureFailed);
+  connect(&signatureGet_, &HandGet::Failed, this, [this](HandGet::Failure kind, const QString& description) {
+    if (kind == HandGet::Failure::Permanent) return refuse(tr("没有取得签名文件（%1）").arg(description));
+    onFailed(kind, description, &Updater::fetchSignature);
+  });
 }
 
-void Updater::start() { fetchClient(); }
+void Updater::start() {
+  // Both are known before the download, so an update that could never be accepted costs none.
+  key_ = UpdateSettings::trustedKey(folder_);
+  if (!key_) return refuse(tr("没有可用的更新公钥"));
+  const auto installed = ClientVersion::installedIn(folder_);
+  if (!installed) return refuse(tr("无法确定已安装的客户端版本"));
+  installed_ = *installed;
+  fetchClient();
+}
 
 void Updater::stop() {
   retry_.stop();
@@ -50,30 +66,31 @@ void Updater::stop() {
   signatureGet_.stop();
 }
 
-void Updater::fetchClient() { client_.start(host_, port_, path_, &temporary_, kMaxClientBytes); }
+void Updater::fetchClient() {
+  client_.start(host_, port_, path_, &temporary_, {limits_.connectMs, limits_.idleMs, limits_.maxClientBytes});
+}
 
 void Updater::onClientDone() {
   // On disk before anything relies on it, so a crash after the rename keeps a whole client.
   temporary_.makeDurable();
   emit StatusText(QStringLiteral("下载完成,正在操作 请稍候."));
   delay_.reset();
+  failedAttempts_ = 0;
   fetchSignature();
 }
 
 void Updater::fetchSignature() {
-  signatureGet_.start(host_, port_, path_ + QStringLiteral(".minisig"), &signature_, kMaxSignatureBytes);
+  signatureGet_.start(host_, port_, path_ + QStringLiteral(".minisig"), &signature_,
+                      {limits_.connectMs, limits_.idleMs, kMaxSignatureBytes});
 }
 
-void Updater::onClientFailed(HandGet::Failure kind, const QString& description) {
-  emit StatusText(kind == HandGet::Failure::Transport ? QStringLiteral("SOCKET ERROR:") + description
-                                                      : tr("下载失败: %1").arg(description));
-  retryLater(&Updater::fetchClient);
-}
-
-void Updater::onSignatureFailed(HandGet::Failure kind, const QString& description) {
-  if (kind == HandGet::Failure::Refused) return refuse(tr("没有取得签名文件（%1）").arg(description));
+void Updater::onFailed(HandGet::Failure kind, const QString& description, void (Updater::*attempt)()) {
+  if (kind == HandGet::Failure::Permanent) return giveUp(description);
+  if (++failedAttempts_ >= limits_.attempts) {
+    return giveUp(tr("试了 %1 次仍然失败，请稍后再试（%2）").arg(failedAttempts_).arg(description));
+  }
   emit StatusText(QStringLiteral("SOCKET ERROR:") + description);
-  retryLater(&Updater::fetchSignature);
+  retryLater(attempt);
 }
 
 void Updater::retryLater(void (Updater::*attempt)()) {
@@ -83,14 +100,12 @@ void Updater::retryLater(void (Updater::*attempt)()) {
 }
 
 void Updater::verifyAndReplace() {
-  const auto key = UpdateSettings::trustedKey(folder_);
-  if (!key) return refuse(tr("没有可用的更新公钥"));
   const auto signature = Minisign::parseSignature(signature_.data());
   if (!signature) return refuse(tr("签名文件无法识别"));
   // The file was hashed as it was written.
-  switch (Minisign::verifyHash(temporary_.hash(), *signature, *key)) {
+  switch (Minisign::verifyHash(temporary_.hash(), *signature, *key_)) {
     case Minisign::Verdict::Good:
-      return replaceClient();
+      break;
     case Minisign::Verdict::WrongKey:
       return refuse(tr("签名不是用受信任的密钥做的"));
     case Minisign::Verdict::BadSignature:
@@ -100,19 +115,42 @@ void Updater::verifyAndReplace() {
     case Minisign::Verdict::Unreadable:
       return refuse(tr("无法读取下载的文件"));
   }
+  // A genuine but older (or the same) release, served again, must not replace a newer client.
+  const auto offered = signedClientVersion(signature->trustedComment);
+  if (!offered) return refuse(tr("签名没有注明 veltro.exe 的版本"));
+  if (*offered <= installed_) {
+    return refuse(tr("已安装 %1，下载的 %2 不是更新的版本").arg(installed_.toString(), offered->toString()));
+  }
+  replaceClient();
 }
 
-void Updater::refuse(const QString& reason) {
+void Updater::refuse(const QString& reason) { endUnchanged(kVerifyFailed, kVerifyFailed + QLatin1Char('\n') + reason); }
+
+void Updater::giveUp(const QString& reason) {
+  endUnchanged(kDownloadFailed, kDownloadFailed + QLatin1Char('\n') + reason);
+}
+
+void Updater::endUnchanged(const QString& statusLine, const QString& message) {
+  stop();
   QFile::remove(temporary_.fileName());
-  const QString message = kVerifyFailed + QLatin1Char('\n') + reason;
-  emit StatusText(kVerifyFailed);
-  emit VerifyFailed(message);
+  emit StatusText(statusLine);
+  emit Failed(message);
 }
 
 void Updater::KillFile(const QString& folder, const QString& keepName) {
   for (const QString& program : ClientProgram::clientPrograms(folder)) {
     if (QFileInfo(program).fileName() != keepName) QFile::remove(program);
   }
+}
+
+bool Updater::startOldClient(const QString& folder) {
+  const QString client = folder + QStringLiteral("/veltro.exe");
+  QString program = QFileInfo(client).isFile() ? client : QString();
+  if (program.isEmpty()) {
+    const QStringList all = ClientProgram::clientPrograms(folder);
+    if (!all.isEmpty()) program = all.first();
+  }
+  return !program.isEmpty() && QProcess::startDetached(program, {}, folder);
 }
 
 void Updater::replaceClient() {
@@ -124,8 +162,10 @@ void Updater::replaceClient() {
                             QFileDevice::ExeOther);
   const bool placed = std::rename(QFile::encodeName(temporary_.fileName()).constData(),
                                   QFile::encodeName(client).constData()) == 0;
-  // Without the new client in place the old ones stay, so the folder keeps a working client.
+  // Without the new client in place the old ones stay, so the folder keeps a working client,
+  // which is started again as the new one would have been.
   if (placed) KillFile(folder_, QStringLiteral("veltro.exe"));
+  if (!placed) startOldClient(folder_);
   QCoreApplication::processEvents();
   const QString extension = SubM::GetPathPart(SubM::GetPathPart(path_, 0, true), 1, true).toLower();
   if (placed && (extension == QStringLiteral("exe") || extension == QStringLiteral("bin"))) {

@@ -5,7 +5,16 @@
 
 #include "client/frontend/Frontend.h"
 #include "client/ui/GuiFrontend.h"
+#include "client/state/AppVersion.h"
 #include "client/ui/skin/Fonts.h"
+#include "platform/ClientVersion.h"
+
+namespace {
+
+// The updater reads the installed client's version from this mark in the program's bytes.
+[[gnu::used]] constexpr char kVersionMark[] = VELTRO_CLIENT_VERSION_MARK(VELTRO_APP_VERSION);
+
+}  // namespace
 
 int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   // The command line as typed, taken before QApplication removes the options it knows.

@@ -88,6 +88,7 @@ TEST(SetupLauncher, NoClientSaysSo) {
     EXPECT_EQ(boxes.text(), QStringLiteral("没有找到相关文件，请重新下载。"));
     EXPECT_EQ(boxes.title(), SetupLauncher::kTitle);
     EXPECT_EQ(boxes.icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(boxes.buttonText(), QStringLiteral("确定"));
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("started.txt"))));
   }
 }

@@ -17,6 +17,7 @@ bool MessageBoxCatcher::eventFilter(QObject* watched, QEvent* event) {
       title_ = box->windowTitle();
       text_ = box->text();
       icon_ = box->icon();
+      buttonText_ = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->text() : QString();
       QPointer<QMessageBox> shown(box);
       QTimer::singleShot(0, this, [this, shown] {
         if (shown) shown->button(QMessageBox::Ok)->click();

@@ -15,6 +15,8 @@ class MessageBoxCatcher : public QObject {
   int count() const { return count_; }
   QString title() const { return title_; }
   QString text() const { return text_; }
+  // The caption of the box's one button.
+  QString buttonText() const { return buttonText_; }
   QMessageBox::Icon icon() const { return icon_; }
 
  signals:
@@ -27,5 +29,6 @@ class MessageBoxCatcher : public QObject {
   int count_ = 0;
   QString title_;
   QString text_;
+  QString buttonText_;
   QMessageBox::Icon icon_ = QMessageBox::NoIcon;
 };

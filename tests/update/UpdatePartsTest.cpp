@@ -2,16 +2,20 @@
 // request text, the client-program rule and the minisign signatures (made by Debian's minisign).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/ClientProgram.h"
+#include "platform/ClientVersion.h"
 #include "update/HandGet.h"
 #include "update/Minisign.h"
 #include "update/Module1.h"
 #include "update/ReplyHead.h"
 #include "update/RetryDelay.h"
+#include "update/SignedVersion.h"
 
 namespace {
 
@@ -63,7 +67,7 @@ TEST(UpdateReplyHead, GatheredAcrossArrivalsWithTheBodyThatFollows) {
 struct HeadCase {
   const char* reply;
   ReplyHead::Outcome outcome;
-  qint32 length;
+  qint64 length;
 };
 
 TEST(UpdateReplyHead, StatusAndLength) {
@@ -78,7 +82,10 @@ TEST(UpdateReplyHead, StatusAndLength) {
       {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", ReplyHead::Outcome::NoLength, 0},
       {"HTTP/1.1 200 OK\r\nContent-Length: ten\r\n\r\n", ReplyHead::Outcome::NoLength, 0},
       {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", ReplyHead::Outcome::NoLength, 0},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", ReplyHead::Outcome::NoLength, 0},
+      // Lengths past any client still read, so they are refused as too large, not as missing.
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", ReplyHead::Outcome::Ready, 2147483648},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", ReplyHead::Outcome::Ready,
+       std::numeric_limits<qint64>::max()},
       {"HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\n", ReplyHead::Outcome::NoLength, 0},
   };
   for (const auto& c : cases) {
@@ -116,6 +123,63 @@ TEST(UpdateClientProgram, NameRule) {
   for (const auto& [path, isClient] : cases) {
     EXPECT_EQ(ClientProgram::isClientProgram(QString::fromLatin1(path)), isClient) << path;
   }
+}
+
+TEST(UpdateVersions, ParsedAsNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.0.107", "2.0.107"}, {"3", "3"}, {"1.5", "1.5"}, {"0", "0"},
+      {"-3", nullptr}, {"2.0b", nullptr}, {"", nullptr}, {"2..0", nullptr}, {" 2.0", nullptr}, {"v2", nullptr},
+  };
+  for (const auto& [text, version] : cases) {
+    const auto parsed = ClientVersion::parse(QString::fromLatin1(text));
+    if (version) {
+      ASSERT_TRUE(parsed) << text;
+      EXPECT_EQ(parsed->toString(), QString::fromLatin1(version));
+    } else {
+      EXPECT_FALSE(parsed) << text;
+    }
+  }
+  // By number, not as text.
+  EXPECT_GT(*ClientVersion::parse(u"2.0.10"), *ClientVersion::parse(u"2.0.9"));
+  EXPECT_GT(*ClientVersion::parse(u"10"), *ClientVersion::parse(u"9.9"));
+}
+
+TEST(UpdateVersions, TheTrustedCommentNamesTheClientAndItsVersion) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"veltro.exe 2.0.108", "2.0.108"},  // as the release packaging signs
+      {"veltro.exe 2.0.108\r", "2.0.108"},
+      {"veltro.exe", nullptr},
+      {"veltro.exe for the dev service", nullptr},
+      {"update.bin 2.0.108", nullptr},
+      {"Veltro.exe 2.0.108", nullptr},
+      {"veltro.exe 2.0.108 extra", nullptr},
+      {"timestamp:1700000000\tfile:veltro.exe", nullptr},  // minisign's own default
+  };
+  for (const auto& [comment, version] : cases) {
+    const auto parsed = signedClientVersion(QByteArray(comment));
+    EXPECT_EQ(parsed ? parsed->toString() : QString(), QString::fromLatin1(version)) << comment;
+  }
+}
+
+TEST(UpdateVersions, AProgramTellsItsVersionByItsMark) {
+  QTemporaryDir dir;
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const QByteArray mark = VELTRO_CLIENT_VERSION_MARK("");
+  write("veltro.exe", QByteArray(5000, 'x') + mark + "2.0.9" + '\0' + QByteArray(5000, 'y'));
+  // A broken mark first, the good one after it.
+  write("Veltro2.exe", mark + "garbage" + '\0' + mark + "2.0.11" + '\0');
+  write("veltro_old.exe", mark + "3.0");  // no end: not a mark
+  write("myveltro.exe", mark + "9.0" + '\0');  // no client program
+  EXPECT_EQ(ClientVersion::markedIn(dir.filePath(QStringLiteral("veltro.exe"))), QVersionNumber(2, 0, 9));
+  EXPECT_EQ(ClientVersion::markedIn(dir.filePath(QStringLiteral("Veltro2.exe"))), QVersionNumber(2, 0, 11));
+  EXPECT_FALSE(ClientVersion::markedIn(dir.filePath(QStringLiteral("veltro_old.exe"))));
+  EXPECT_FALSE(ClientVersion::markedIn(dir.filePath(QStringLiteral("missing.exe"))));
+  // The highest of the folder's client programs.
+  EXPECT_EQ(ClientVersion::installedIn(dir.path()), QVersionNumber(2, 0, 11));
 }
 
 // Key pairs and signatures made by the minisign tool, as a release would be signed.

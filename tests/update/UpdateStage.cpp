@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "platform/ClientVersion.h"
 #include "tests/support/DevService.h"
 
 UpdateStage::UpdateStage(qint64 clientBytes)
@@ -29,6 +30,9 @@ QJsonObject UpdateStage::control(QJsonObject request) const {
 
 void UpdateStage::publish(const QJsonObject& switches) {
   QJsonObject request = switches;
+  if (!request.contains(QStringLiteral("version")) && !request.contains(QStringLiteral("comment"))) {
+    request.insert(QStringLiteral("version"), kNewerVersion);
+  }
   request.insert(QStringLiteral("file"), source_.filePath(QStringLiteral("veltro.exe")));
   const QJsonObject reply = control(request);
   publicKey_ = reply.value(QStringLiteral("public_key")).toString();
@@ -57,4 +61,21 @@ QStringList UpdateStage::requests() const {
     all << value.toString();
   }
   return all;
+}
+
+QByteArray UpdateStage::oldClient(const QString& name, const QString& version) {
+  return "#!/bin/sh\necho \"old $(basename \"$0\") $*\" >> \"$(dirname \"$0\")/started.txt\"\nexit 0\n# " +
+         name.toLatin1() + "\n" + QByteArray(VELTRO_CLIENT_VERSION_MARK("")) + version.toLatin1() + '\0';
+}
+
+void UpdateStage::writeOldClients() const {
+  const std::pair<QString, QString> programs[] = {
+      {QStringLiteral("veltro.exe"), kInstalledVersion},
+      {QStringLiteral("Veltro_bak.exe"), QStringLiteral("1.9")},
+  };
+  for (const auto& [name, version] : programs) {
+    folder_.write(name, oldClient(name, version));
+    QFile(folder_.file(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  folder_.write(QStringLiteral("myveltro.exe"), "not ours");
 }

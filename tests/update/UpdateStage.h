@@ -14,7 +14,13 @@ class UpdateStage {
  public:
   explicit UpdateStage(qint64 clientBytes = 300 * 1000);
 
-  // Publishes the new client with the page's switches ("tamper", "close_after", ...).
+  // The version of the old clients writeOldClients() lays out, and the one publish() signs
+  // unless told otherwise (newer by number, older as text).
+  static inline const QString kInstalledVersion = QStringLiteral("2.0.9");
+  static inline const QString kNewerVersion = QStringLiteral("2.0.10");
+
+  // Publishes the new client with the page's switches ("tamper", "close_after", ...), signed for
+  // kNewerVersion unless the switches give a "version" or a "comment".
   void publish(const QJsonObject& switches = {});
   // Changes the switches only.
   void setSwitches(QJsonObject switches);
@@ -25,6 +31,13 @@ class UpdateStage {
   QString publicKey() const { return publicKey_; }
   // The requests this site received, as sent.
   QStringList requests() const;
+
+  // The old client programs and a bystander, as a folder holds them before an update: stand-ins
+  // marked with kInstalledVersion (Veltro_bak.exe with an older one) that note into started.txt
+  // "old NAME ARGS" when started.
+  void writeOldClients() const;
+  // What writeOldClients() wrote under that name.
+  static QByteArray oldClient(const QString& name, const QString& version);
 
   const TestFolder& folder() const { return folder_; }
   const QByteArray& newClient() const { return newClient_; }

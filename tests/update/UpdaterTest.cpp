@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include "client/state/AppVersion.h"
+#include "platform/ClientVersion.h"
 #include "tests/support/DevService.h"
 #include "tests/update/MessageBoxCatcher.h"
 #include "tests/update/UpdateStage.h"
@@ -40,13 +42,6 @@ QByteArray readFile(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The old client programs and a bystander, as a folder holds them before an update.
-void writeOldClients(const TestFolder& folder) {
-  folder.write(QStringLiteral("veltro.exe"), "old client");
-  folder.write(QStringLiteral("Veltro_bak.exe"), "older client");
-  folder.write(QStringLiteral("myveltro.exe"), "not ours");
-}
-
 QLabel* label(Form1& form, const char* name) { return form.findChild<QLabel*>(QString::fromLatin1(name)); }
 
 void click(QWidget* widget, bool releaseInside = true) {
@@ -61,10 +56,21 @@ void click(QWidget* widget, bool releaseInside = true) {
   QApplication::sendEvent(widget, &release);
 }
 
+// Limits short enough for a test to see every attempt fail.
+UpdateLimits quickLimits() {
+  UpdateLimits limits;
+  limits.idleMs = 300;
+  limits.firstRetryMs = 20;
+  limits.longestRetryMs = 40;
+  limits.attempts = 3;
+  return limits;
+}
+
 // Runs one update in this process until the window ends; the catcher answers message boxes.
 class UpdaterRun {
  public:
-  explicit UpdaterRun(const UpdateStage& stage) : form(stage.folder().path()), ended(&form, &Form1::Ended) {}
+  explicit UpdaterRun(const UpdateStage& stage, const UpdateLimits& limits = UpdateLimits())
+      : form(stage.folder().path(), limits), ended(&form, &Form1::Ended) {}
 
   bool run(const QStringList& arguments = {QStringLiteral("http://www.veltro.example/veltro/client/update/veltro.exe")}) {
     form.load(arguments);
@@ -78,9 +84,24 @@ class UpdaterRun {
 };
 
 void expectUntouched(const UpdateStage& stage) {
-  EXPECT_EQ(stage.folder().read(QStringLiteral("veltro.exe")), QByteArray("old client"));
-  EXPECT_EQ(stage.folder().read(QStringLiteral("Veltro_bak.exe")), QByteArray("older client"));
-  EXPECT_FALSE(QFileInfo::exists(stage.started()));
+  EXPECT_EQ(stage.folder().read(QStringLiteral("veltro.exe")),
+            UpdateStage::oldClient(QStringLiteral("veltro.exe"), UpdateStage::kInstalledVersion));
+  EXPECT_EQ(stage.folder().read(QStringLiteral("Veltro_bak.exe")),
+            UpdateStage::oldClient(QStringLiteral("Veltro_bak.exe"), QStringLiteral("1.9")));
+  EXPECT_EQ(stage.folder().read(QStringLiteral("myveltro.exe")), QByteArray("not ours"));
+}
+
+// An update that ended without replacing anything: the user was told once, in the client's
+// words and buttons, and the old client runs again as it was started before.
+void expectToldAndRestarted(const UpdaterRun& run, const UpdateStage& stage, const QString& firstLine) {
+  ASSERT_EQ(run.boxes.count(), 1);
+  EXPECT_TRUE(run.boxes.text().startsWith(firstLine)) << run.boxes.text().toStdString();
+  EXPECT_EQ(run.boxes.icon(), QMessageBox::Critical);
+  EXPECT_EQ(run.boxes.buttonText(), QStringLiteral("确定"));
+  EXPECT_FALSE(QFileInfo::exists(stage.temporary()));
+  expectUntouched(stage);
+  ASSERT_TRUE(Waits::forFile(stage.started(), kWaitMs));
+  EXPECT_EQ(readFile(stage.started()), QByteArray("old veltro.exe \n"));
 }
 
 TEST(Updater, ReplacesTheClientAndStartsItWithReinstall) {
@@ -88,7 +109,7 @@ TEST(Updater, ReplacesTheClientAndStartsItWithReinstall) {
   UpdateStage stage;
   stage.publish();
   stage.writeSettings();
-  writeOldClients(stage.folder());
+  stage.writeOldClients();
 
   UpdaterRun run(stage);
   ASSERT_TRUE(run.run());
@@ -105,6 +126,7 @@ TEST(Updater, ReplacesTheClientAndStartsItWithReinstall) {
   // The request as written by hand (with the port, which is not 80), then the signature's.
   const QStringList requests = stage.requests();
   ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(run.boxes.count(), 0);
   const QString root = stage.siteRoot();
   const QString host = root.section(QLatin1Char('/'), 2, 2);
   const QString path = QLatin1Char('/') + root.section(QLatin1Char('/'), 3) + kClientPath;
@@ -118,7 +140,7 @@ TEST(Updater, TheDeliverableUpdatesAFolderByItself) {
   UpdateStage stage;
   stage.publish();
   stage.writeSettings();
-  writeOldClients(stage.folder());
+  stage.writeOldClients();
   const QString program = stage.folder().file(QStringLiteral("update.bin"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(VELTRO_PROGRAM_DIR "/update.bin"), program));
 
@@ -147,7 +169,7 @@ TEST(Updater, OddButWholeRepliesStillUpdate) {
     UpdateStage stage;
     stage.publish(switches);
     stage.writeSettings();
-    writeOldClients(stage.folder());
+    stage.writeOldClients();
     UpdaterRun run(stage);
     ASSERT_TRUE(run.run());
     EXPECT_EQ(run.boxes.count(), 0);
@@ -157,77 +179,136 @@ TEST(Updater, OddButWholeRepliesStillUpdate) {
   }
 }
 
-// A file that does not verify replaces nothing, leaves no temporary file and says so.
-TEST(Updater, UnverifiedDownloadsReplaceNothing) {
+// A file that does not verify, or that is not newer than the installed client, replaces nothing,
+// leaves no temporary file, says so and starts the old client again.
+TEST(Updater, UnverifiedOrNotNewerDownloadsReplaceNothing) {
   REQUIRE_DEVSERVICE();
   struct Case {
     const char* what;
     QJsonObject switches;
-    QString key;  // "" = the service's key; "-" = no PublicKey (the built-in release key)
+    const char* reason;  // the message's last line ends so
   };
   const Case cases[] = {
-      {"tampered body", {{"tamper", true}}, {}},
-      {"no signature", {{"no_signature", true}}, {}},
-      {"malformed key", {}, QStringLiteral("RWnot-a-key")},
-      {"release key, not the service's", {}, QStringLiteral("-")},
+      {"tampered body", {{"tamper", true}}, "文件与签名不符"},
+      {"no signature", {{"no_signature", true}}, "没有取得签名文件（服务器回应: HTTP/1.1 404 Refused）"},
+      {"older release", {{"version", "2.0.8"}}, "已安装 2.0.9，下载的 2.0.8 不是更新的版本"},
+      {"the same release again", {{"version", "2.0.9"}}, "已安装 2.0.9，下载的 2.0.9 不是更新的版本"},
+      {"signed for another file", {{"comment", "update.bin 9.0"}}, "签名没有注明 veltro.exe 的版本"},
+      {"no version named", {{"comment", "veltro.exe for testing"}}, "签名没有注明 veltro.exe 的版本"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UpdateStage stage;
     stage.publish(c.switches);
-    if (c.key == QStringLiteral("-")) {
-      stage.folder().write(QStringLiteral("veltroset.ini"),
-                           QStringLiteral("[Service]\r\nSiteRoot=%1\r\n").arg(stage.siteRoot()).toLatin1());
-    } else {
-      stage.writeSettings(c.key);
-    }
-    writeOldClients(stage.folder());
+    stage.writeSettings();
+    stage.writeOldClients();
     UpdaterRun run(stage);
     ASSERT_TRUE(run.run());
-    ASSERT_EQ(run.boxes.count(), 1);
-    EXPECT_TRUE(run.boxes.text().startsWith(Updater::kVerifyFailed)) << run.boxes.text().toStdString();
-    EXPECT_EQ(run.boxes.icon(), QMessageBox::Critical);
+    expectToldAndRestarted(run, stage, Updater::kVerifyFailed);
+    EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(c.reason))) << run.boxes.text().toStdString();
     EXPECT_EQ(label(run.form, "Label1")->text(), Updater::kVerifyFailed);
-    EXPECT_FALSE(QFileInfo::exists(stage.temporary()));
-    expectUntouched(stage);
   }
 }
 
-// Replies that can never complete: the updater keeps the folder as it is, says what went wrong,
-// and tries again after a wait (a second request comes), until cancelled.
-TEST(Updater, IncompleteRepliesNeverCount) {
+// What makes an update impossible to check is found before anything is downloaded.
+TEST(Updater, NoUsableKeyOrInstalledVersionCostsNoDownload) {
   REQUIRE_DEVSERVICE();
-  const std::tuple<const char*, QJsonObject, QString> cases[] = {
-      {"no length", {{"no_length", true}}, QStringLiteral("下载失败: ")},
-      {"not found", {{"status", 404}}, QStringLiteral("下载失败: 服务器回应: HTTP/1.1 404")},
-      {"always closed early", {{"close_after", 1000}}, QStringLiteral("SOCKET ERROR:")},
+  struct Case {
+    const char* what;
+    QString key;        // "" = the service's key; "-" = no PublicKey (the built-in release key)
+    bool oldClients;    // the folder holds marked clients
+    const char* reason;
   };
-  for (const auto& [what, switches, shown] : cases) {
+  const Case cases[] = {
+      {"malformed key", QStringLiteral("RWnot-a-key"), true, "没有可用的更新公钥"},
+      {"no marked client", {}, false, "无法确定已安装的客户端版本"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateStage stage;
+    stage.publish();
+    stage.writeSettings(c.key);
+    if (c.oldClients) {
+      stage.writeOldClients();
+    } else {
+      stage.folder().write(QStringLiteral("veltro.exe"), "a client without its version");
+    }
+    UpdaterRun run(stage);
+    ASSERT_TRUE(run.run());
+    ASSERT_EQ(run.boxes.count(), 1);
+    EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(c.reason))) << run.boxes.text().toStdString();
+    EXPECT_TRUE(stage.requests().isEmpty());
+  }
+}
+
+TEST(Updater, TheReleaseKeyDoesNotTrustTheServicesSignature) {
+  REQUIRE_DEVSERVICE();
+  UpdateStage stage;
+  stage.publish();
+  stage.folder().write(QStringLiteral("veltroset.ini"),
+                       QStringLiteral("[Service]\r\nSiteRoot=%1\r\n").arg(stage.siteRoot()).toLatin1());
+  stage.writeOldClients();
+  UpdaterRun run(stage);
+  ASSERT_TRUE(run.run());
+  expectToldAndRestarted(run, stage, Updater::kVerifyFailed);
+  EXPECT_TRUE(run.boxes.text().endsWith(QStringLiteral("签名不是用受信任的密钥做的")));
+}
+
+// Answers that will not change end the update after one attempt, and write nothing.
+TEST(Updater, PermanentFailuresEndAfterOneAttempt) {
+  REQUIRE_DEVSERVICE();
+  const std::tuple<const char*, QJsonObject, const char*> cases[] = {
+      {"no length", {{"no_length", true}}, "服务器的回应没有给出文件长度"},
+      {"not found", {{"status", 404}}, "服务器回应: HTTP/1.1 404 Refused"},
+      {"longer than any client", {{"length", 300 << 20}},
+       "服务器给出的文件过大（314572800 字节，最多接受 268435456 字节）"},
+  };
+  for (const auto& [what, switches, reason] : cases) {
     SCOPED_TRACE(what);
     UpdateStage stage;
     stage.publish(switches);
     stage.writeSettings();
-    writeOldClients(stage.folder());
-    UpdaterRun run(stage);
+    stage.writeOldClients();
+    UpdaterRun run(stage, quickLimits());
+    QStringList shown;
     run.form.load({QStringLiteral("x")});
-    QSignalSpy status(run.updater(), &Updater::StatusText);
-    // The first attempt began inside load(); wait for the next one.
-    QStringList seen;
-    int connects = 0;
-    while (connects < 1 && status.wait(kWaitMs)) {
-      while (!status.isEmpty()) {
-        seen << status.takeFirst().at(0).toString();
-        if (seen.last().startsWith(QStringLiteral("正在连接到"))) ++connects;
-      }
-    }
-    EXPECT_EQ(connects, 1) << seen.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.startsWith(shown); }))
-        << seen.join(QLatin1Char('|')).toStdString();
-    click(label(run.form, "Label2_0"));
-    EXPECT_EQ(run.ended.count(), 1);
-    EXPECT_EQ(run.boxes.count(), 0);
-    expectUntouched(stage);
-    EXPECT_LE(QFileInfo(stage.temporary()).size(), 1000);
+    QObject::connect(run.updater(), &Updater::StatusText, [&](const QString& text) { shown << text; });
+    ASSERT_TRUE(run.ended.count() > 0 || run.ended.wait(kWaitMs));
+    expectToldAndRestarted(run, stage, Updater::kDownloadFailed);
+    EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(reason))) << run.boxes.text().toStdString();
+    EXPECT_EQ(stage.requests().size(), 1);
+    EXPECT_FALSE(shown.contains(QStringLiteral("正在连接到127.0.0.1...."))) << shown.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// Network failures are tried again after a wait, a bounded number of times; then the user is told.
+TEST(Updater, NetworkFailuresAreTriedAgainThenEnd) {
+  REQUIRE_DEVSERVICE();
+  const std::tuple<const char*, QJsonObject, const char*> cases[] = {
+      {"always closed early", {{"close_after", 1000}}, "连接在下载完成前中断）"},
+      {"stalls after the head", {{"stall_after", 0}}, "0.3 秒没有收到数据）"},
+      {"stalls mid-body", {{"stall_after", 150000}}, "0.3 秒没有收到数据）"},
+      {"server busy", {{"status", 503}}, "服务器回应: HTTP/1.1 503 Refused）"},
+  };
+  for (const auto& [what, switches, reason] : cases) {
+    SCOPED_TRACE(what);
+    UpdateStage stage;
+    stage.publish(switches);
+    stage.writeSettings();
+    stage.writeOldClients();
+    UpdaterRun run(stage, quickLimits());
+    QStringList shown;
+    run.form.load({QStringLiteral("x")});
+    QObject::connect(run.updater(), &Updater::StatusText, [&](const QString& text) { shown << text; });
+    ASSERT_TRUE(run.ended.count() > 0 || run.ended.wait(kWaitMs));
+    expectToldAndRestarted(run, stage, Updater::kDownloadFailed);
+    EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(reason))) << run.boxes.text().toStdString();
+    EXPECT_TRUE(run.boxes.text().contains(QStringLiteral("试了 3 次仍然失败"))) << run.boxes.text().toStdString();
+    EXPECT_EQ(stage.requests().size(), 3);
+    // Between the attempts the status line says what went wrong.
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const QString& text) { return text.startsWith(QStringLiteral("SOCKET ERROR:")); }))
+        << shown.join(QLatin1Char('|')).toStdString();
   }
 }
 
@@ -237,7 +318,7 @@ TEST(Updater, CancelKeepsTheFolderAndThePartialFile) {
   // The service sends part of the file and then holds the connection open.
   stage.publish({{"stall_after", 150000}});
   stage.writeSettings();
-  writeOldClients(stage.folder());
+  stage.writeOldClients();
   UpdaterRun run(stage);
   run.form.load({QStringLiteral("x")});
   QLabel* cancel = label(run.form, "Label2_0");
@@ -260,6 +341,7 @@ TEST(Updater, CancelKeepsTheFolderAndThePartialFile) {
   EXPECT_EQ(label(run.form, "Label1")->text(), QStringLiteral("正在下载50.00% 150/300 kb...."));
   EXPECT_EQ(run.form.fillWidth(), 125);
   expectUntouched(stage);
+  EXPECT_FALSE(QFileInfo::exists(stage.started()));
   EXPECT_EQ(stage.folder().read(QStringLiteral("~veltro.exe.tmp")), stage.newClient().left(150000));
 }
 
@@ -268,6 +350,7 @@ TEST(Updater, ReleasingOutsideTheCancelLinkDoesNothing) {
   UpdateStage stage;
   stage.publish({{"close_after", 1000}});
   stage.writeSettings();
+  stage.writeOldClients();
   UpdaterRun run(stage);
   run.form.load({QStringLiteral("x")});
   click(label(run.form, "Label2_0"), false);
@@ -295,6 +378,7 @@ TEST(Updater, BadCommandLineOrAddressIsRefused) {
     EXPECT_EQ(run.boxes.text(), QStringLiteral("错误的参数"));
     EXPECT_EQ(run.boxes.icon(), QMessageBox::Critical);
     EXPECT_EQ(run.boxes.title(), Form1::kTitle);
+    EXPECT_EQ(run.boxes.buttonText(), QStringLiteral("确定"));
     EXPECT_EQ(run.updater(), nullptr);
   }
 }
@@ -304,6 +388,7 @@ TEST(Updater, TheSiteLinkOpensTheSiteInTheBrowser) {
   UpdateStage stage;
   stage.publish({{"stall_after", 0}});
   stage.writeSettings();
+  stage.writeOldClients();
   UpdaterRun run(stage);
   run.form.load({QStringLiteral("x")});
   UrlCatcher browser;
@@ -318,7 +403,9 @@ TEST(Updater, TheSiteLinkOpensTheSiteInTheBrowser) {
 
 TEST(Updater, ADeadServerIsTriedAgainAfterAWait) {
   UpdateStage stage;
-  stage.writeSettings(QStringLiteral("-"), QStringLiteral("http://127.0.0.1:1/"));
+  // Nothing listens there; the release key built in.
+  stage.folder().write(QStringLiteral("veltroset.ini"), "[Service]\r\nSiteRoot=http://127.0.0.1:1/\r\n");
+  stage.writeOldClients();
   UpdaterRun run(stage);
   run.form.load({QStringLiteral("x")});
   QSignalSpy status(run.updater(), &Updater::StatusText);
@@ -339,13 +426,24 @@ TEST(Updater, WhenTheNewClientCannotBePlacedTheOldOnesStay) {
   stage.writeSettings();
   // A folder where the client belongs: the rename fails.
   ASSERT_TRUE(QDir().mkpath(stage.folder().file(QStringLiteral("veltro.exe"))));
-  stage.folder().write(QStringLiteral("Veltro_bak.exe"), "older client");
+  const QByteArray old = UpdateStage::oldClient(QStringLiteral("Veltro_bak.exe"), UpdateStage::kInstalledVersion);
+  stage.folder().write(QStringLiteral("Veltro_bak.exe"), old);
+  QFile(stage.folder().file(QStringLiteral("Veltro_bak.exe"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
   UpdaterRun run(stage);
   ASSERT_TRUE(run.run());
-  EXPECT_EQ(stage.folder().read(QStringLiteral("Veltro_bak.exe")), QByteArray("older client"));
+  EXPECT_EQ(stage.folder().read(QStringLiteral("Veltro_bak.exe")), old);
   EXPECT_TRUE(QFileInfo(stage.folder().file(QStringLiteral("veltro.exe"))).isDir());
-  EXPECT_FALSE(QFileInfo::exists(stage.started()));
   EXPECT_FALSE(QFileInfo::exists(stage.temporary()));
+  // The client that is left runs again, as the new one would have.
+  ASSERT_TRUE(Waits::forFile(stage.started(), kWaitMs));
+  EXPECT_EQ(readFile(stage.started()), QByteArray("old Veltro_bak.exe \n"));
+}
+
+// The client tells the updater its version by the mark in its bytes, as it is built.
+TEST(Updater, TheBuiltClientCarriesItsVersion) {
+  const auto marked = ClientVersion::markedIn(QStringLiteral(VELTRO_PROGRAM_DIR "/veltro.exe"));
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(marked->toString(), QString(Variable::AppVersionText));
 }
 
 TEST(UpdaterWindow, ProgressText) {
@@ -376,6 +474,7 @@ TEST(UpdaterWindow, GeometryAndColours) {
   UpdateStage stage;
   stage.publish({{"close_after", 0}});
   stage.writeSettings();
+  stage.writeOldClients();
   UpdaterRun run(stage);
   run.form.load({QStringLiteral("x")});
   EXPECT_EQ(run.form.size(), QSize(260, 88));

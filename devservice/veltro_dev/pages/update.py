@@ -8,9 +8,11 @@ the same time each stage their own file under their own site root ("http://127.0
 The plain site root "/" is also served by the ordinary page server (no wire switches there).
 
 Control (POST /_dev/update, JSON):
-  {"site": "/t/NAME/", "file": PATH, ...switches}
+  {"site": "/t/NAME/", "file": PATH, "version": V, "comment": C, ...switches}
       serve PATH as the site's new client, signed now by minisign with this run's key
-      (made by `minisign -G` on first use). Answers {"public_key": "RW...", "port": N}.
+      (made by `minisign -G` on first use) and the trusted comment "veltro.exe V" as a release
+      is signed (V defaults to DEFAULT_VERSION, newer than any real client), or C whole when
+      given. Answers {"public_key": "RW...", "port": N}.
   switches (all optional; "count": N applies them to the next N client requests only):
   "tamper": true          one byte of the served body is changed (the signature no longer fits)
   "no_signature": true    the .minisig answers 404
@@ -20,6 +22,7 @@ Control (POST /_dev/update, JSON):
   "no_length": true       no Content-Length line; the body runs to the close
   "extra": N              N bytes more than announced follow the body
   "status": S             the reply's status is S (with a short text body)
+  "length": N             the header announces N bytes whatever the file's size
   {"site": "/t/NAME/", "list": true} (or GET /_dev/update?site=/t/NAME/) lists the requests that
       site received, as sent (latin-1), and changes nothing.
 """
@@ -39,6 +42,7 @@ HEAD_LIMIT = 65536
 SPLIT_PAUSE = 0.2
 CHUNK = 1 << 20
 STALL_LIMIT = 60.0  # a stalled reply still ends by itself
+DEFAULT_VERSION = "1000.0"
 
 
 class Site:
@@ -79,10 +83,10 @@ class Updates:
         with open(pub) as f:
             self.public_key = f.read().splitlines()[1].strip()
 
-    def sign(self, path):
+    def sign(self, path, comment):
         sig = path + SIGNATURE_SUFFIX
         subprocess.run(["minisign", "-S", "-s", os.path.join(self.key_dir, "test.key"), "-m", path,
-                        "-x", sig, "-t", "veltro.exe for the dev service"],
+                        "-x", sig, "-t", comment],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
         with open(sig, "rb") as f:
             return f.read()
@@ -105,9 +109,11 @@ class Updates:
             site = self.site(wanted.get("site", "/"))
             if "file" in wanted:
                 site.file = wanted["file"]
-                site.signature = self.sign(site.file)
+                comment = wanted.get("comment") or "veltro.exe %s" % wanted.get("version", DEFAULT_VERSION)
+                site.signature = self.sign(site.file, comment)
                 site.requests = []
-            site.switches = {k: v for k, v in wanted.items() if k not in ("site", "file", "count")}
+            site.switches = {k: v for k, v in wanted.items()
+                             if k not in ("site", "file", "count", "version", "comment")}
             site.count = wanted.get("count")
             return Response.json({"public_key": self.public_key, "port": self.server.server_address[1]})
 
@@ -187,7 +193,7 @@ class Updates:
         size = os.path.getsize(file)
         lines = [b"HTTP/1.1 200 OK", b"Server: VeltroDev/1.0", b"Content-Type: application/octet-stream"]
         if not switches.get("no_length"):
-            lines.append(b"Content-Length: %d" % size)
+            lines.append(b"Content-Length: %d" % int(switches.get("length", size)))
         lines.append(b"Connection: close")
         header = b"\r\n".join(lines) + b"\r\n\r\n"
         if switches.get("split_header"):
