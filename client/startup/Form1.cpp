@@ -45,9 +45,10 @@ Form1::Start Form1::Form_Load() {
   runningCount_ = Agreement::runningCount();
   // The scripting runtime this step wrote and registered elsewhere has no counterpart here.
   instance_ = std::make_unique<SingleInstance>(Paths::programFolder());
-  // A client restarted by the recovery of damaged files starts while the one before it ends.
-  const bool restarted = commandLine_.contains(kRestartArgument);
-  if (!instance_->acquire(restarted ? kRestartWaitMs : 0)) return Start::SecondInstance;
+  // A client restarted by the recovery of damaged files, or started with "reinstall" by the
+  // updater, starts while the one before it ends.
+  const bool successor = commandLine_.contains(kRestartArgument) || StartupRules::isReinstall(commandLine_);
+  if (!instance_->acquire(successor ? kRestartWaitMs : 0)) return Start::SecondInstance;
   if (StartupRules::isTemporaryFolder(Paths::programFolder())) {
     frontend().messageBox(StartupRules::kUnpackMessage, kProgramTitle, MsgIcon::Information, MsgButtons::Ok);
     return Start::TemporaryFolder;
@@ -66,7 +67,7 @@ Form1::Start Form1::Form_Load() {
 void Form1::Agreen() {
   if (accepting_) return;
   accepting_ = true;
-  Agreement::accept();
+  Agreement::accept(runningCount_);
   const bool opened = openMainWindow();
   passed_ = opened;
   accepting_ = false;

@@ -34,7 +34,8 @@ class Form1 final : public QWidget {
   };
 
   // The argument of a client restarted minimised by the recovery of damaged files, and how long
-  // it waits for the client before it to end.
+  // a client started by another program (that one, the updater or the setup launcher, which
+  // start it with "reinstall") waits for the client before it to end.
   static inline const QString kRestartArgument = QStringLiteral("--minimised");
   static constexpr int kRestartWaitMs = 10000;
 
@@ -54,8 +55,8 @@ class Form1 final : public QWidget {
 
   // True once the main window has been opened; until then closing this window is a refusal.
   bool Passed() const { return passed_; }
-  // The count as read at start-up.
-  int RunningCount() const { return runningCount_; }
+  // The count as read at start-up; accepting stores it + 1.
+  double RunningCount() const { return runningCount_; }
   Shape* Shape1() const { return shape1_; }
   Shape* Shape2() const { return shape2_; }
   // The main window once opened (gone when it has been deleted).
@@ -89,7 +90,7 @@ class Form1 final : public QWidget {
   Shape* shape1_;
   Shape* shape2_;
   QPointer<QWidget> mainWindow_;
-  int runningCount_ = 0;
+  double runningCount_ = 0;
   bool passed_ = false;
   bool accepting_ = false;  // Agreen runs (it yields to the event queue between steps)
 };

@@ -14,7 +14,7 @@ bool isReinstall(const QStringList& commandLine) {
   return commandLine.join(QLatin1Char(' ')).toLower() == QLatin1String("reinstall");
 }
 
-bool agreementDue(int runningCount, const QStringList& commandLine) {
+bool agreementDue(double runningCount, const QStringList& commandLine) {
   return runningCount == 0 || isReinstall(commandLine) ||
          !UpQuerer::HasFile(Paths::programPath(QStringLiteral("MessionData.xml"))) ||
          !UpQuerer::HasFile(Paths::programPath(QStringLiteral("cache/ubb.mht")));

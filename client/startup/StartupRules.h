@@ -17,8 +17,8 @@ bool isTemporaryFolder(const QString& folder);
 // "reinstall" in any letter case; "reinstall x" is not.
 bool isReinstall(const QStringList& commandLine);
 
-// The agreement is due when the count is 0, on "reinstall", or when the task store
+// The agreement is due when the count is the number 0, on "reinstall", or when the task store
 // "MessionData.xml" or the editor page "cache/ubb.mht" is missing from the program folder.
-bool agreementDue(int runningCount, const QStringList& commandLine);
+bool agreementDue(double runningCount, const QStringList& commandLine);
 
 }  // namespace StartupRules

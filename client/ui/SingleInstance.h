@@ -6,17 +6,20 @@
 
 class QLockFile;
 
-// One running client per program folder: a lock file in $XDG_RUNTIME_DIR (else the temporary
-// folder) named after the folder however it is reached. The lock goes with the object, or with
-// the process when it dies (a stale lock of a dead process is taken over, never one by age).
+// One running client per program folder: a lock file named after the folder however it is
+// reached, in a folder only this user can write: $XDG_RUNTIME_DIR when it is the user's own,
+// else the per-user config folder, else the program folder. A lock file there that is a link or
+// belongs to someone else was planted and is removed, never followed. The lock goes with the
+// object, or with the process when it dies (a stale lock of a dead process is taken over, never
+// one by age).
 class SingleInstance {
  public:
   explicit SingleInstance(const QString& programFolder);
   ~SingleInstance();
 
   // False when another live client holds the folder's lock (after waiting up to waitMs for it to
-  // end). When the lock cannot be made at all (an unwritable runtime folder) the client runs
-  // unguarded rather than not at all.
+  // end). When the lock cannot be made at all (an unwritable folder) the client runs unguarded
+  // rather than not at all.
   bool acquire(int waitMs = 0);
   QString lockPath() const { return path_; }
   static QString lockPath(const QString& programFolder);

@@ -119,6 +119,19 @@ TEST_F(ClientProgramTest, AClientRestartedByTheRecoveryWaitsForTheOneBeforeItToE
   EXPECT_EQ(restarted.state(), QProcess::Running);
 }
 
+TEST_F(ClientProgramTest, AClientStartedWithReinstallWaitsForTheOneBeforeItToEnd) {
+  QProcess& first = start();
+  ASSERT_FALSE(windowOf(first, kAgreementTitle, true).isEmpty());
+  // The updater starts the new client while the old one may still be ending; here it holds the
+  // folder for two seconds more.
+  QProcess& updated = start({QStringLiteral("reinstall")});
+  EXPECT_FALSE(updated.waitForFinished(2000)) << "a client started with reinstall must not give up at once";
+  first.kill();
+  first.waitForFinished();
+  EXPECT_FALSE(windowOf(updated, kAgreementTitle, true).isEmpty()) << "the reinstall goes on once the folder is free";
+  EXPECT_EQ(updated.state(), QProcess::Running);
+}
+
 TEST_F(ClientProgramTest, RefusingEndsTheClientWithTheCountAt0) {
   storeCount(QStringLiteral("7"));
   QProcess& client = start({QStringLiteral("REINSTALL")});

@@ -110,6 +110,10 @@ TEST_F(StartupTest, TheAgreementIsDueOnACountOf0OnReinstallAndWhenAFileIsMissing
       {"accepted many times", QStringLiteral("12"), {}, {}, Start::MainWindowOpened},
       {"count 0", QStringLiteral("0"), {}, {}, Start::AgreementShown},
       {"a count that is no number", QStringLiteral("many"), {}, {}, Start::AgreementShown},
+      // Compared as a number: neither is 0.
+      {"a negative count", QStringLiteral("-3"), {}, {}, Start::MainWindowOpened},
+      {"a fractional count", QStringLiteral("1.5"), {}, {}, Start::MainWindowOpened},
+      {"0 written otherwise", QStringLiteral("0.0"), {}, {}, Start::AgreementShown},
       {"REINSTALL", QStringLiteral("3"), {QStringLiteral("REINSTALL")}, {}, Start::AgreementShown},
       {"reinstall", QStringLiteral("3"), {QStringLiteral("reinstall")}, {}, Start::AgreementShown},
       {"reinstall x", QStringLiteral("3"), {QStringLiteral("reinstall"), QStringLiteral("x")}, {}, Start::MainWindowOpened},
@@ -132,6 +136,27 @@ TEST_F(StartupTest, TheAgreementIsDueOnACountOf0OnReinstallAndWhenAFileIsMissing
     EXPECT_EQ(form->isVisible(), c.start == Start::AgreementShown);
     EXPECT_EQ(mainWindowsMade, c.start == Start::MainWindowOpened ? 1 : 0);
     EXPECT_EQ(storedCount(), c.count);  // deciding changes nothing
+    if (form->mainWindow()) form->mainWindow()->close();
+  }
+}
+
+// Acceptance counts from what this start read, whatever was stored while the agreement was up
+// (a refusal or an install from the command line meanwhile).
+TEST_F(StartupTest, AcceptanceStoresTheCountReadAtStartPlusOne) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("4"), QStringLiteral("5")}, {QStringLiteral("-3"), QStringLiteral("-2")},
+      {QStringLiteral("1.5"), QStringLiteral("2.5")}};
+  for (const auto& [atStart, stored] : cases) {
+    SCOPED_TRACE(atStart.toStdString());
+    TearDown();
+    SetUp();
+    installBefore();
+    storeCount(atStart);
+    auto form = newForm({QStringLiteral("reinstall")});
+    ASSERT_EQ(form->Form_Load(), Start::AgreementShown);
+    storeCount(QStringLiteral("0"));
+    clickAt(form.get(), centreOf(form->Shape1()));
+    EXPECT_EQ(storedCount(), stored);
     if (form->mainWindow()) form->mainWindow()->close();
   }
 }
