@@ -1,6 +1,6 @@
 #include "client/install/Agreement.h"
 
-#include <limits>
+#include <cmath>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,16 +54,22 @@ Content content() {
   return parts;
 }
 
-int runningCount() {
+double runningCount() {
   bool ok = false;
-  const qlonglong count = UserSettings::GetSetting(kSection, kKey, QStringLiteral("0")).trimmed().toLongLong(&ok);
-  if (!ok || count < 0) return 0;
-  return int(qMin<qlonglong>(count, std::numeric_limits<int>::max() - 1));
+  const double count = UserSettings::GetSetting(kSection, kKey, QStringLiteral("0")).trimmed().toDouble(&ok);
+  return ok && std::isfinite(count) ? count : 0;
 }
 
-InstallReport accept() {
+QString countText(double count) {
+  // Whole counts without a point or an exponent up to 15 digits.
+  return QString::number(count, 'g', 15);
+}
+
+InstallReport accept() { return accept(runningCount()); }
+
+InstallReport accept(double countReadAtStart) {
   InstallReport report;
-  const bool counted = UserSettings::SaveSetting(kSection, kKey, QString::number(runningCount() + 1));
+  const bool counted = UserSettings::SaveSetting(kSection, kKey, countText(countReadAtStart + 1));
   // The per-user settings store's file stands for the count in the report.
   report.add(Paths::configFolder() + QStringLiteral("/settings.ini"), counted);
   yieldToEvents();

@@ -26,13 +26,18 @@ struct Content {
 QString text();
 Content content();
 
-// The stored count read as a whole number; 0 (the agreement is due) when it is missing or is
-// not a whole number of 0 or more.
-int runningCount();
+// The stored count read as a number ("-3" and "1.5" are counts too, and not 0); 0 (the
+// agreement is due) when it is missing or is not a number.
+double runningCount();
 
-// Acceptance without the window: the count + 1, the digest server copied into system32 and its
-// registration started (not waited for), then the first-run files and shortcuts. Yields to the
-// event queue between steps so a window can repaint.
+// The count as text, as it is stored: "7", "-2", "2.5".
+QString countText(double count);
+
+// Acceptance without the window: countReadAtStart + 1 stored, the digest server copied into
+// system32 and its registration started (not waited for), then the first-run files and
+// shortcuts. Yields to the event queue between steps so a window can repaint.
+InstallReport accept(double countReadAtStart);
+// The same with the count stored now (a start and its acceptance in one step).
 InstallReport accept();
 
 // Refusal: the count goes back to "0". The caller ends the program.

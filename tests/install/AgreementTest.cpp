@@ -18,13 +18,15 @@ TEST_F(InstallTest, TheAgreementTextHoldsEveryPartThePictureDraws) {
   EXPECT_EQ(content.refuseLabel, QStringLiteral("我不能遵守以上协议"));
 }
 
-TEST_F(InstallTest, RunningCountReadsOnlyWholeNumbersOfZeroOrMore) {
+// Compared as a number: negative and fractional counts are counts (not 0, so the agreement is
+// not due); text that is no number counts as 0.
+TEST_F(InstallTest, RunningCountReadsAsANumber) {
   const struct {
     const char* stored;
-    int count;
+    double count;
   } cases[] = {
-      {nullptr, 0}, {"0", 0}, {"3", 3}, {" 7 ", 7}, {"-2", 0}, {"abc", 0}, {"3x", 0}, {"", 0},
-      {"99999999999", 2147483646},
+      {nullptr, 0}, {"0", 0}, {"3", 3}, {" 7 ", 7}, {"-3", -3}, {"1.5", 1.5}, {"0.0", 0}, {"abc", 0},
+      {"3x", 0}, {"", 0}, {"inf", 0}, {"nan", 0}, {"99999999999", 99999999999.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");
@@ -43,10 +45,15 @@ TEST_F(InstallTest, AcceptAddsOneAndRefuseStoresZero) {
   EXPECT_EQ(stored(), QStringLiteral("2"));
   EXPECT_TRUE(Agreement::refuse());
   EXPECT_EQ(stored(), QStringLiteral("0"));
-  // The largest count still goes up by one without wrapping round to 0 or below.
-  UserSettings::SaveSetting(QStringLiteral("Main"), QStringLiteral("RunningCount"), QStringLiteral("99999999999"));
-  Agreement::accept();
-  EXPECT_EQ(stored(), QStringLiteral("2147483647"));
+  // A large count still goes up by one without wrapping round to 0 or below; others by the same
+  // rule of numbers.
+  const std::pair<const char*, const char*> cases[] = {
+      {"99999999999", "100000000000"}, {"-3", "-2"}, {"1.5", "2.5"}, {"abc", "1"}};
+  for (const auto& [before, after] : cases) {
+    UserSettings::SaveSetting(QStringLiteral("Main"), QStringLiteral("RunningCount"), QString::fromLatin1(before));
+    Agreement::accept();
+    EXPECT_EQ(stored(), QString::fromLatin1(after)) << before;
+  }
 }
 
 }  // namespace
