@@ -21,6 +21,7 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 }  // namespace
 
 const QString Updater::kVerifyFailed = QStringLiteral("更新文件校验失败，未作任何更改。");
+const QString Updater::kCannotCheck = QStringLiteral("无法检查更新，未作任何更改。");
 const QString Updater::kDownloadFailed = QStringLiteral("下载更新失败，未作任何更改。");
 
 Updater::Updater(const QString& folder, const QString& host, int port, const QString& path,
@@ -52,9 +53,9 @@ Updater::Updater(const QString& folder, const QString& host, int port, const QSt
 void Updater::start() {
   // Both are known before the download, so an update that could never be accepted costs none.
   key_ = UpdateSettings::trustedKey(folder_);
-  if (!key_) return refuse(tr("没有可用的更新公钥"));
+  if (!key_) return cannotCheck(tr("没有可用的更新公钥"));
   const auto installed = ClientVersion::installedIn(folder_);
-  if (!installed) return refuse(tr("无法确定已安装的客户端版本"));
+  if (!installed) return cannotCheck(tr("无法确定已安装的客户端版本"));
   installed_ = *installed;
   fetchClient();
 }
@@ -125,6 +126,10 @@ void Updater::verifyAndReplace() {
 }
 
 void Updater::refuse(const QString& reason) { endUnchanged(kVerifyFailed, kVerifyFailed + QLatin1Char('\n') + reason); }
+
+void Updater::cannotCheck(const QString& reason) {
+  endUnchanged(kCannotCheck, kCannotCheck + QLatin1Char('\n') + reason);
+}
 
 void Updater::giveUp(const QString& reason) {
   endUnchanged(kDownloadFailed, kDownloadFailed + QLatin1Char('\n') + reason);

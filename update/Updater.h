@@ -27,6 +27,8 @@ class Updater : public QObject {
  public:
   // The first line of the message when the downloaded file is not an authentic, newer client.
   static const QString kVerifyFailed;
+  // The first line of the message when an update could never be checked, so none is fetched.
+  static const QString kCannotCheck;
   // The first line of the message when the download itself could not be had.
   static const QString kDownloadFailed;
 
@@ -63,6 +65,7 @@ class Updater : public QObject {
   void retryLater(void (Updater::*attempt)());
   void verifyAndReplace();
   void refuse(const QString& reason);
+  void cannotCheck(const QString& reason);
   void giveUp(const QString& reason);
   void endUnchanged(const QString& statusLine, const QString& message);
   void replaceClient();

@@ -236,6 +236,7 @@ TEST(Updater, NoUsableKeyOrInstalledVersionCostsNoDownload) {
     UpdaterRun run(stage);
     ASSERT_TRUE(run.run());
     ASSERT_EQ(run.boxes.count(), 1);
+    EXPECT_TRUE(run.boxes.text().startsWith(Updater::kCannotCheck)) << run.boxes.text().toStdString();
     EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(c.reason))) << run.boxes.text().toStdString();
     EXPECT_TRUE(stage.requests().isEmpty());
   }
