@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "client/state/AppVersion.h"
 #include "platform/ClientVersion.h"
@@ -20,7 +21,9 @@
 #include "tests/update/MessageBoxCatcher.h"
 #include "tests/update/UpdateStage.h"
 #include "tests/update/Waits.h"
+#include "update/BodySink.h"
 #include "update/Form1.h"
+#include "update/HandGet.h"
 #include "update/Updater.h"
 
 // Takes the addresses the updater asks the desktop to open.
@@ -438,6 +441,52 @@ TEST(Updater, WhenTheNewClientCannotBePlacedTheOldOnesStay) {
   // The client that is left runs again, as the new one would have.
   ASSERT_TRUE(Waits::forFile(stage.started(), kWaitMs));
   EXPECT_EQ(readFile(stage.started()), QByteArray("old Veltro_bak.exe \n"));
+}
+
+// Notes what a download hands it.
+class RecordingSink : public BodySink {
+ public:
+  bool begin() override {
+    ++begun;
+    bytes = 0;
+    return true;
+  }
+  bool take(const QByteArray& piece) override {
+    bytes += piece.size();
+    return true;
+  }
+  void end() override {}
+
+  int begun = 0;
+  qint64 bytes = 0;
+};
+
+// A body longer than the most taken is refused on its announced length, before the sink begins:
+// nothing is written, so the disk is not filled first. Up to the most it is taken whole.
+TEST(UpdateDownload, TheLongestBodyIsCheckedBeforeAnythingIsWritten) {
+  REQUIRE_DEVSERVICE();
+  UpdateStage stage(300000);
+  stage.publish();
+  const QUrl root(stage.siteRoot());
+  const std::tuple<qint64, bool> cases[] = {{299999, false}, {300000, true}};
+  for (const auto& [most, taken] : cases) {
+    SCOPED_TRACE(most);
+    RecordingSink sink;
+    HandGet get;
+    QSignalSpy done(&get, &HandGet::Done);
+    QSignalSpy failed(&get, &HandGet::Failed);
+    get.start(root.host(), root.port(), root.path() + kClientPath, &sink, {kWaitMs, kWaitMs, most});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.isEmpty() || !failed.isEmpty(); }, kWaitMs));
+    if (taken) {
+      EXPECT_EQ(sink.begun, 1);
+      EXPECT_EQ(sink.bytes, 300000);
+    } else {
+      ASSERT_EQ(failed.size(), 1);
+      EXPECT_EQ(failed[0][0].value<HandGet::Failure>(), HandGet::Failure::Permanent);
+      EXPECT_EQ(sink.begun, 0);
+      EXPECT_EQ(sink.bytes, 0);
+    }
+  }
 }
 
 // The client tells the updater its version by the mark in its bytes, as it is built.
