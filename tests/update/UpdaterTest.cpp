@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,7 +19,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "client/state/AppVersion.h"
@@ -487,6 +496,38 @@ TEST(UpdateDownload, TheLongestBodyIsCheckedBeforeAnythingIsWritten) {
       EXPECT_EQ(sink.bytes, 0);
     }
   }
+}
+
+// A server whose queue of connections is full answers no new one: the connect limit ends the
+// attempt as a network failure.
+TEST(UpdateDownload, AConnectionNotMadeInTimeIsANetworkFailure) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const quint16 port = ntohs(address.sin_port);
+  // Fill the queue; nothing is ever accepted.
+  std::vector<std::unique_ptr<QTcpSocket>> waiting;
+  for (int i = 0; i < 3; ++i) {
+    waiting.push_back(std::make_unique<QTcpSocket>());
+    waiting.back()->connectToHost(QHostAddress::LocalHost, port);
+    waiting.back()->waitForConnected(200);
+  }
+  RecordingSink sink;
+  HandGet get;
+  QSignalSpy failed(&get, &HandGet::Failed);
+  QSignalSpy sending(&get, &HandGet::Sending);
+  get.start(QStringLiteral("127.0.0.1"), port, QStringLiteral("/x"), &sink, {300, kWaitMs, 1000});
+  ASSERT_TRUE(failed.wait(kWaitMs));
+  if (!sending.isEmpty()) GTEST_SKIP() << "this system accepted past the full queue";
+  EXPECT_EQ(failed[0][0].value<HandGet::Failure>(), HandGet::Failure::Network);
+  EXPECT_EQ(failed[0][1].toString(), QStringLiteral("0.3 秒内没有连接上服务器"));
+  ::close(listener);
 }
 
 // The client tells the updater its version by the mark in its bytes, as it is built.
