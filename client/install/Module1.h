@@ -17,8 +17,9 @@ inline const QString kShortcutName = QStringLiteral("VELTRO网络存储专家");
 enum class LinkPlace { Desktop = 0, Programs = 1 };
 
 // Writes the resource of type "CUSTOM" with that number as the whole content of the file at
-// path (relative paths are under the data folder, Paths::dataFolder()), atomically. Missing folders are created;
-// existing ones are matched without regard to case, so "Sound/x" lands in an existing "sound".
+// path (relative paths are under the data folder, Paths::dataFolder()), atomically. Missing
+// folders are created; existing ones are matched without regard to case, so "Sound/x" lands in
+// an existing "sound".
 // Returns the file's full path, or "" when the resource is missing or the file could not be
 // written.
 QString SaveResFile(int resourceId, const QString& path);
