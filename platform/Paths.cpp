@@ -52,7 +52,10 @@ void setProgramFolder(const QString& folder) {
 bool programFolderWritable() {
   const QString folder = programFolder();
   if (QFileInfo::exists(folder + QLatin1Char('/') + kPackageMarker)) return false;
-  return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+  // A folder still to be made (veltroctl --folder NEW) is as writable as where it would go.
+  QString existing = folder;
+  while (!QFileInfo(existing).isDir() && !QDir(existing).isRoot()) existing = QFileInfo(existing).absolutePath();
+  return ::access(QFile::encodeName(existing).constData(), W_OK) == 0;
 }
 
 QString dataFolder() {

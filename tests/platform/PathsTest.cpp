@@ -83,6 +83,12 @@ TEST(Paths, TheClientWritesIntoItsProgramFolderOnlyWhenThatIsTheUsersOwn) {
   ASSERT_TRUE(QDir().mkpath(program));
   Paths::setProgramFolder(program);
 
+  // A folder still to be made, in a place of one's own.
+  Paths::setProgramFolder(folder.file(QStringLiteral("new/program")));
+  EXPECT_TRUE(Paths::programFolderWritable());
+  EXPECT_EQ(Paths::dataFolder(), folder.file(QStringLiteral("new/program")));
+  Paths::setProgramFolder(program);
+
   // A folder of one's own, as unpacked from the tarball.
   EXPECT_TRUE(Paths::programFolderWritable());
   EXPECT_EQ(Paths::dataFolder(), program);
