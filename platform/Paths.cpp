@@ -73,6 +73,22 @@ QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/s
 
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
 
+QString desktopFolder() {
+  const QString home = QDir::homePath();
+  QFile dirs(configHome() + QStringLiteral("/user-dirs.dirs"));
+  if (dirs.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString prefix = QStringLiteral("XDG_DESKTOP_DIR=\"");
+    for (const QString& raw : QString::fromUtf8(dirs.readAll()).split(QLatin1Char('\n'))) {
+      const QString line = raw.trimmed();
+      if (!line.startsWith(prefix) || !line.endsWith(QLatin1Char('"')) || line.size() <= prefix.size()) continue;
+      const QString value = line.mid(prefix.size(), line.size() - prefix.size() - 1);
+      if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/"))) return QDir::cleanPath(home + value.mid(5));
+      if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
+    }
+  }
+  return home + QStringLiteral("/Desktop");
+}
+
 QString gsf() {
   const QString windir = qEnvironmentVariable("VELTRO_WINDIR");
   if (!windir.isEmpty()) return QDir(windir).absolutePath();

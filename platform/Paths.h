@@ -31,6 +31,10 @@ QString dataPath(const QString& relative);
 QString dataHome();
 QString configHome();
 
+// The user's desktop folder: XDG_DESKTOP_DIR of configHome()/user-dirs.dirs ("$HOME/..." or an
+// absolute path), else ~/Desktop.
+QString desktopFolder();
+
 // $VELTRO_WINDIR, else $XDG_DATA_HOME/VELTRO (~/.local/share/VELTRO).
 QString gsf();
 // gsf() + "/system32", where support libraries are installed.

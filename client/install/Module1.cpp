@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include "client/install/DesktopEntry.h"
 #include "client/tasks/MessionStore.h"
@@ -57,11 +56,7 @@ QString SaveResFile(int resourceId, const QString& path) {
 }
 
 QString linkFolder(LinkPlace place) {
-  if (place == LinkPlace::Desktop) {
-    // Reads the desktop folder from user-dirs.dirs, else ~/Desktop.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return desktop.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : desktop;
-  }
+  if (place == LinkPlace::Desktop) return Paths::desktopFolder();
   return Paths::dataHome() + QStringLiteral("/applications");
 }
 

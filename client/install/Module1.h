@@ -34,8 +34,9 @@ InstallReport InstallFiles();
 // that name is replaced. Returns its full path, or "" when it could not be written.
 QString CreateLink(const QString& name, const QString& target, LinkPlace place);
 
-// Where CreateLink puts a launcher: the user's desktop, or $XDG_DATA_HOME/applications (an XDG
-// base that is not an absolute path is ignored, as everywhere in Paths).
+// Where CreateLink puts a launcher: the user's desktop (Paths::desktopFolder()), or
+// $XDG_DATA_HOME/applications (an XDG base that is not an absolute path is ignored, as
+// everywhere in Paths).
 QString linkFolder(LinkPlace place);
 
 // The menu entry a system package installs for the client.

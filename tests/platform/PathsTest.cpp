@@ -144,4 +144,35 @@ TEST(Paths, RelativeXdgBasesAreIgnored) {
   }
 }
 
+TEST(Paths, TheDesktopFolderComesFromTheUserDirsOfAnAbsoluteConfigHome) {
+  TestFolder folder;
+  ScopedEnvironment env;
+  env.set("HOME", "/srv/someone");
+  env.set("XDG_CONFIG_HOME", folder.path().toUtf8());
+  const struct {
+    const char* file;  // user-dirs.dirs, or nullptr for none
+    QString desktop;
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/\xe6\xa1\x8c\xe9\x9d\xa2\"\n", QStringLiteral("/srv/someone/桌面")},
+      {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_DESKTOP_DIR=\"/srv/desk\"\n", QStringLiteral("/srv/desk")},
+      {"XDG_DESKTOP_DIR=\"$HOME\"\n", QStringLiteral("/srv/someone")},
+      {"XDG_DESKTOP_DIR=\"relative/desk\"\n", QStringLiteral("/srv/someone/Desktop")},
+      {"XDG_DESKTOP_DIR=$HOME/unquoted\n", QStringLiteral("/srv/someone/Desktop")},
+      {nullptr, QStringLiteral("/srv/someone/Desktop")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(no file)");
+    QFile::remove(folder.file(QStringLiteral("user-dirs.dirs")));
+    if (c.file) folder.write(QStringLiteral("user-dirs.dirs"), c.file);
+    EXPECT_EQ(Paths::desktopFolder(), c.desktop);
+  }
+  // A relative config home is ignored: its user-dirs.dirs is not read from the current folder.
+  folder.write(QStringLiteral("rel/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"/srv/wrong\"\n");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  env.set("XDG_CONFIG_HOME", "rel");
+  EXPECT_EQ(Paths::desktopFolder(), QStringLiteral("/srv/someone/Desktop"));
+  QDir::setCurrent(before);
+}
+
 }  // namespace
