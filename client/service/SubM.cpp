@@ -20,7 +20,7 @@ QString siteAddressForReferer() {
 
 // One "$number$" escape: decimal, or hexadecimal after "0x". Nothing for a text that is not a
 // number or a number beyond one UTF-16 unit; such an escape stays as it is.
-std::optional<QChar> escapedChar(const QString& digits) {
+std::optional<QChar> escapedChar(QStringView digits) {
   bool ok = false;
   uint code = 0;
   if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) code = digits.mid(2).toUInt(&ok, 16);
@@ -68,18 +68,36 @@ QString getMsgValue(const QString& reply, const QString& name) {
   for (auto it = field.globalMatch(reply); it.hasNext();) value = it.next().captured(1);
   if (value.isEmpty()) return {};
 
-  static const QRegularExpression escape(QStringLiteral("\\$([0-9a-fA-Fx]+)\\$"), QRegularExpression::CaseInsensitiveOption);
-  QStringList escapes;
-  QStringList digits;
-  for (auto it = escape.globalMatch(value); it.hasNext();) {
-    const auto m = it.next();
-    escapes << m.captured(0);
-    digits << m.captured(1);
+  return decodeEscapes(value);
+}
+
+QString decodeEscapes(QStringView value) {
+  // One pass, finding escapes as the pattern "\$([0-9a-fA-Fx]+)\$" does from left to right: an
+  // escape that reads as no character is kept as it is, and its closing "$" opens nothing.
+  const auto isEscapeDigit = [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'x' || c == u'X';
+  };
+  QString out;
+  out.reserve(value.size());
+  qsizetype at = 0;
+  while (at < value.size()) {
+    const qsizetype dollar = value.indexOf(u'$', at);
+    if (dollar < 0) break;
+    out += value.sliced(at, dollar - at);
+    qsizetype end = dollar + 1;
+    while (end < value.size() && isEscapeDigit(value[end])) ++end;
+    if (end == dollar + 1 || end == value.size() || value[end] != u'$') {
+      out += u'$';
+      at = dollar + 1;
+      continue;
+    }
+    const QStringView digits = value.sliced(dollar + 1, end - dollar - 1);
+    if (const auto ch = escapedChar(digits)) out += *ch;
+    else out += value.sliced(dollar, end + 1 - dollar);
+    at = end + 1;
   }
-  for (qsizetype i = 0; i < escapes.size(); ++i) {
-    if (const auto ch = escapedChar(digits[i])) value.replace(escapes[i], QString(*ch));
-  }
-  return value;
+  out += value.sliced(at);
+  return out;
 }
 
 QString UrlEncode(const QString& value) {

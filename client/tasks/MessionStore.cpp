@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "client/state/DataProtect.h"
@@ -36,6 +35,7 @@
 #include "client/state/Variable.h"
 #include "platform/Charset.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -310,6 +310,9 @@ struct WaitingRemovals {
   QStringList tags;
   std::vector<std::function<void()>> onWritten;
   QDeadlineTimer due{QDeadlineTimer::Forever};  // when they must be in the file
+  bool timerSet = false;                         // one timer at a time writes them
+  int failedWrites = 0;                          // in a row
+  QString problem;                               // why the latest write failed
 };
 
 std::map<QString, WaitingRemovals>& waitingRemovals() {
@@ -319,11 +322,28 @@ std::map<QString, WaitingRemovals>& waitingRemovals() {
 
 // A timer of the event loop writes them when nothing else does; without an event loop the next
 // removal past the due time does (and the run's end, always).
-void writeWhenDue(const QString& path, WaitingRemovals& w) {
-  w.due = QDeadlineTimer(MessionStore::kWriteBehindMs);
+void writeWhenDue(const QString& path, WaitingRemovals& w, int delayMs = MessionStore::kWriteBehindMs) {
+  w.due = QDeadlineTimer(delayMs);
+  if (w.timerSet) return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    QTimer::singleShot(MessionStore::kWriteBehindMs, app, [path] { MessionStore(path).flush(); });
+    w.timerSet = true;
+    QTimer::singleShot(delayMs, app, [path] {
+      const auto waiting = waitingRemovals().find(path);
+      if (waiting == waitingRemovals().end()) return;
+      waiting->second.timerSet = false;
+      MessionStore(path).flush();
+    });
   }
+}
+
+// A failed write of the waiting removals is tried again a few times, one interval apart, and then
+// left to the run, which stops and says why (a full disk must not keep the process busy).
+void retryWriteLater(const QString& path, const QString& problem) {
+  const auto w = waitingRemovals().find(path);
+  if (w == waitingRemovals().end()) return;
+  w->second.problem = problem;
+  if (++w->second.failedWrites >= MessionStore::kWriteAttempts) return;
+  writeWhenDue(path, w->second, MessionStore::kWriteRetryMs);
 }
 
 // Keeps other processes out of the store from load to save. A lock of the system on a file of
@@ -584,7 +604,7 @@ bool Operation::finishSave(const QList<QByteArrayView>& parts) {
     // The document holds a change the file does not: read the file again next time (removals
     // still waiting are applied to it again).
     forget();
-    if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) writeWhenDue(path_, w->second);
+    retryWriteLater(path_, failureText());
     return false;
   }
   if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
@@ -670,19 +690,13 @@ bool Operation::encodePlain(QByteArray* head, QByteArray* tail, QList<QByteArray
   return true;
 }
 
-// The store holds the user's paths and protected lock passwords: private, whatever the umask.
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The store holds the user's paths and protected lock passwords: private.
+constexpr AtomicFile::Access kStoreAccess = AtomicFile::Access::Private;
 
 bool Operation::writeBytes(const QList<QByteArrayView>& parts) {
-  QSaveFile file(path_);
-  bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile);
-  for (const QByteArrayView part : parts) ok = ok && file.write(part.data(), part.size()) == part.size();
-  if (!ok || !file.commit()) {
-    failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  const SaveFile::Result saved = SaveFile::replace(path_, parts, kStoreAccess);
+  if (!saved) failure_ = {QStringLiteral("路径/文件访问错误（") + saved.problem + QStringLiteral("）"), 75};
+  return saved.ok;
 }
 
 // The two selections walk the records themselves: an XPath evaluation per operation costs more
@@ -778,10 +792,7 @@ QString MessionStore::tagOfListLine(const QString& line) {
 bool MessionStore::ensureExists() const {
   const QString file = path();
   if (QFileInfo::exists(file)) return true;
-  QSaveFile out(file);
-  const QByteArray bytes = templateBytes();
-  return out.open(QIODevice::WriteOnly) && out.setPermissions(kPrivateFile) && out.write(bytes) == bytes.size() &&
-         out.commit();
+  return bool(SaveFile::replace(file, templateBytes(), kStoreAccess));
 }
 
 bool MessionStore::AddMession(const MessionInfo& task) const {
@@ -870,12 +881,22 @@ bool MessionStore::flush() const {
   const QString file = path();
   if (!waitingRemovals().count(file)) return true;
   Operation op(file);
-  if (!op.load() || !op.save()) {
+  if (!op.load()) {
     logFailure(kMarkDelete, op.failure());
-    if (auto w = waitingRemovals().find(file); w != waitingRemovals().end()) writeWhenDue(file, w->second);
+    retryWriteLater(file, op.failureText());
+    return false;
+  }
+  if (!op.save()) {
+    logFailure(kMarkDelete, op.failure());  // the save itself arranged the next try
     return false;
   }
   return true;
+}
+
+QString MessionStore::writeProblem() const {
+  const auto w = waitingRemovals().find(path());
+  if (w == waitingRemovals().end() || w->second.failedWrites < kWriteAttempts) return {};
+  return w->second.problem;
 }
 
 namespace {

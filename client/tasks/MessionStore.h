@@ -62,6 +62,11 @@ class MessionStore {
   // Writes the removals still waiting for the file. False when they could not be written yet
   // (the run log says why; they are tried again later).
   bool flush() const;
+  // A write of the waiting removals that fails is tried again kWriteAttempts times in all, one
+  // kWriteRetryMs apart; after that this says why, until a write succeeds ("" meanwhile).
+  static constexpr int kWriteAttempts = 5;
+  static constexpr int kWriteRetryMs = 1000;
+  QString writeProblem() const;
   // The first stored task whose state is not 3 and whose tag is not passed over. When the store
   // cannot be locked or read, or that record cannot be read, nothing is returned and problem
   // says why; badTag then holds the unreadable record's tag, and stays empty when the store itself
