@@ -1,6 +1,7 @@
 #include "client/service/SubM.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QRegularExpression>
@@ -132,6 +133,7 @@ QString RightOfStr(const QString& text, const QString& sep) {
 
 QString FormatSize(double value, qint16 digits) {
   constexpr double kKB = 1024.0, kMB = kKB * 1024.0, kGB = kMB * 1024.0;
+  if (!std::isfinite(value)) value = 0;  // no byte count: what a missing number shows
   if (!(value >= kKB)) return QString::number(value, 'g', 15) + QLatin1Char('B');
   double quotient = 0;
   const char* unit = nullptr;
@@ -147,7 +149,10 @@ QString FormatSize(const QString& value, qint16 digits) { return FormatSize(lead
 double leadingNumber(const QString& text) {
   static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
   const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+  if (!m.hasMatch()) return 0.0;
+  // Digits beyond any double are no number either.
+  const double value = m.captured(1).toDouble();
+  return std::isfinite(value) ? value : 0.0;
 }
 
 }  // namespace SubM

@@ -50,6 +50,7 @@ const Failure kTypeMismatch{QStringLiteral("类型不匹配"), 13};
 const Failure kOverflow{QStringLiteral("溢出"), 6};
 const Failure kBadArgument{QStringLiteral("无效的过程调用或参数"), 5};
 const Failure kLockBusy{QStringLiteral("拒绝的权限"), 70};
+const QString kBusyNote = QStringLiteral("（任务列表正被另一个程序使用，请稍后再试）");
 
 // Another process (veltroctl beside the window client) may be inside an operation; they take
 // milliseconds, so waiting this long means the other one hangs.
@@ -184,7 +185,7 @@ std::variant<QString, Failure> readText(xmlNode* record, const char* name) {
 // The record as a task, its fields set in the order the store's readers always used.
 std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
   MessionInfo task;
-  const auto fid = readInteger(record, "FID", INT32_MIN, INT32_MAX);
+  const auto fid = readInteger(record, "FID", 0, INT32_MAX);
   if (auto f = std::get_if<Failure>(&fid)) return *f;
   task.setFID(qint32(std::get<qint64>(fid)));
   const auto local = readText(record, "LocalFile");
@@ -223,6 +224,9 @@ std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
 
 // The ten stored values of a record, in the order they are written.
 std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const MessionInfo& task) {
+  // A file number the service handed out is never negative; such a task would be registered as
+  // a file nobody holds.
+  if (task.FID() < 0) return kBadArgument;
   QString lock;
   if (!task.FLockValue().isEmpty()) {
     const auto protectedForm = DataProtect::protect(task.FLockValue());
@@ -405,7 +409,12 @@ class Operation {
   // Runs once this operation ends, if its save succeeds.
   void whenWritten(std::function<void()> done) { pendingDone_.push_back(std::move(done)); }
   const Failure& failure() const { return failure_; }
-  QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
+  QString failureText() const {
+    QString text = failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number);
+    // The lock's failure reads like a permission problem; the user needs to know the store is busy.
+    if (failure_.number == kLockBusy.number && failure_.description == kLockBusy.description) text += kBusyNote;
+    return text;
+  }
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_); }
   // Every change to a record goes through these, so no encoded text outlives what it shows.
