@@ -45,7 +45,8 @@ QString SaveResFile(int resourceId, const QString& path) {
   if (!resource.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = resource.readAll();
   const QString target = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : Paths::programPath(path);
-  if (!writeWhole(target, bytes, kPlainFile)) return {};
+  // The task store will hold the user's paths and lock passwords: private from the start.
+  if (!writeWhole(target, bytes, resourceId == TaskStore ? AtomicFile::Access::Private : kPlainFile)) return {};
   return target;
 }
 

@@ -67,6 +67,9 @@ void MessionGO::GO() {
     return;
   }
   const StoreWrittenAtEnd storeWritten;  // before the run lock is given up
+  // Removals an earlier run could not write get a new chance; they must be in the file before
+  // this run judges what is left to do.
+  MessionStore().flush();
   QString problem;
   const QSet<QString> stored = MessionStore().tags(&problem);
   if (problem.isEmpty()) TaskRecord::removeOrphans(stored);
