@@ -231,6 +231,27 @@ TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothi
   EXPECT_TRUE(QDir(folder->file(QStringLiteral("MessionData.xml.records"))).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(CliHardeningTest, ARunKilledWhileItsRegistrationsAnswerIsOnTheWayRegistersOnce) {
+  const QString path = makeFile(QStringLiteral("answer-lost.bin"), 20000, unique());
+  ASSERT_EQ(add(path).status, 0);
+  const QString tag = SubM::GetFileTag(path);
+  // The service registers the file at once and keeps its answer back.
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 60}});
+  auto run = startRun();
+  killOnce(*run, [&] { return !registrations().isEmpty(); });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(files().size(), 1);
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 0}});
+
+  const CtlResult again = ctl(QStringLiteral("run"));
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.out.contains(QStringLiteral("文件已经登记，删除任务。"))) << again.out.toStdString();
+  EXPECT_EQ(registrations().size(), 1);
+  EXPECT_EQ(files().size(), 1);
+  EXPECT_EQ(files().first().toObject()[QStringLiteral("FileETag")].toString(), tag);
+  EXPECT_EQ(local(QStringLiteral("list")).out, QString());
+}
+
 TEST_F(CliHardeningTest, ControlCharactersFromTheServiceAreShownEscaped) {
   const QString path = makeFile(QStringLiteral("escape.bin"), 3000, unique());
   ASSERT_EQ(add(path).status, 0);
