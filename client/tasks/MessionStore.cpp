@@ -34,6 +34,7 @@
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Charset.h"
+#include "platform/Cp936.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 
@@ -112,8 +113,14 @@ Parsed parse(const QByteArray& bytes) {
     out.error = QStringLiteral("out of memory");
     return out;
   }
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, readEncodingFor(bytes), options);
+  // Short texts (numbers, states) inside their nodes: fewer allocations on a large store.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  const char* encoding = readEncodingFor(bytes);
+  // Our own tables read code page 936 several times faster than the system's converter; what they
+  // cannot read goes to the converter, so a damaged file is judged as before.
+  const std::optional<QByteArray> utf8 = encoding ? Cp936::toUtf8(bytes) : std::nullopt;
+  const QByteArray& text = utf8 ? *utf8 : bytes;
+  xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, utf8 ? "UTF-8" : encoding, options);
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
@@ -530,7 +537,7 @@ bool Operation::saveLater(const QString& tag, std::function<void()> onWritten) {
   auto [w, fresh] = waitingRemovals().try_emplace(path_);
   w->second.tags << tag;
   if (onWritten) w->second.onWritten.push_back(std::move(onWritten));
-  if (fresh) writeWhenDue(path_, w->second);
+  if (fresh) writeWhenDue(path_, w->second, MessionStore::writeBehindMsFor(QFileInfo(path_).size()));
   if (!w->second.due.hasExpired() && QCoreApplication::instance()) return true;
   return save();
 }
@@ -900,6 +907,11 @@ bool MessionStore::flush() const {
     return false;
   }
   return true;
+}
+
+int MessionStore::writeBehindMsFor(qint64 fileBytes) {
+  const qint64 scaled = std::max<qint64>(fileBytes, 0) * 1000 / kWriteBehindBytesPerSecond;
+  return int(std::clamp<qint64>(scaled, kWriteBehindMs, 60 * 1000));
 }
 
 QString MessionStore::writeProblem() const {
