@@ -27,12 +27,26 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The temporary file's content and mode, checked at each step.
+// The temporary file's content and mode, checked at each step. Small parts are gathered into
+// pieces of kPiece bytes, so a file of many small parts costs few system calls; each piece's
+// write is checked as it goes.
 int fill(int fd, const std::vector<std::string_view>& parts, Access access) {
+  constexpr std::size_t kPiece = 64 * 1024;
   if (::fchmod(fd, mode_t(access)) != 0) return errno;
+  std::string gathered;
+  gathered.reserve(kPiece);
   for (const std::string_view part : parts) {
-    if (const int error = writeAll(fd, part)) return error;
+    if (gathered.size() + part.size() > kPiece && !gathered.empty()) {
+      if (const int error = writeAll(fd, gathered)) return error;
+      gathered.clear();
+    }
+    if (part.size() >= kPiece) {
+      if (const int error = writeAll(fd, part)) return error;
+    } else {
+      gathered.append(part);
+    }
   }
+  if (const int error = writeAll(fd, gathered)) return error;
   if (::fsync(fd) != 0) return errno;
   return 0;
 }
