@@ -10,6 +10,7 @@
 // Prints key=value lines for bench/store.
 //   store_bench N REPEATS [run | paced PACE_MS [TASKS] | make FILE | first FILE | parse FILE]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,12 @@ void durableSave(xmlDoc* doc, const QString& path) {
   ::fsync(fd);
   ::close(fd);
   ::rename(tmp.constData(), QFile::encodeName(path).constData());
+}
+
+// Every write of the store replaces the file, so a new inode tells that one happened.
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 double median(std::vector<double> v) {
@@ -196,11 +203,16 @@ int main(int argc, char** argv) {
       {
         QEventLoop wait;
         QTimer::singleShot(pace, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        const ino_t before = inodeOf(path);
         at = Clock::now();
         wait.exec();
-        const auto beyond = std::max(Clock::duration{}, Clock::now() - at - std::chrono::milliseconds(pace + 1));
-        cost += beyond;
-        inWaits += beyond;
+        // Only a wait in which the store was written counts: a late wake-up of a loaded machine
+        // is not the store's.
+        if (inodeOf(path) != before) {
+          const auto beyond = std::max(Clock::duration{}, Clock::now() - at - std::chrono::milliseconds(pace));
+          cost += beyond;
+          inWaits += beyond;
+        }
       }
       at = Clock::now();
       if (!store.Delete(next->FETag(), MessionStore::Write::Soon)) return 1;

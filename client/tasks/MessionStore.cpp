@@ -718,7 +718,8 @@ bool Operation::writeBytes(const QList<QByteArrayView>& parts) {
 // The two selections walk the records themselves: an XPath evaluation per operation costs more
 // than the rest of a read on a large store. What they match is exactly what the expressions do.
 bool isElement(const xmlNode* n, const char* name) {
-  return n->type == XML_ELEMENT_NODE && !n->ns && xmlStrEqual(n->name, X(name));
+  // The first letter decides most comparisons without a call into the library.
+  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && n->name[0] == xmlChar(name[0]) && xmlStrEqual(n->name, X(name));
 }
 
 QByteArray contentOf(xmlNode* n) {
