@@ -137,6 +137,22 @@ TEST_F(CliHardeningTest, AStoreHeldByAnotherProcessIsAnErrorNotAnEmptyList) {
   EXPECT_EQ(local(QStringLiteral("list")).out.count(QStringLiteral("\t\t>")), 1);  // nothing lost
 }
 
+TEST_F(CliHardeningTest, ARemoveWhileAnotherProcessHoldsTheStoreSaysItIsBusy) {
+  const QString path = makeFile(QStringLiteral("busy.bin"), 3000, unique());
+  ASSERT_EQ(add(path).status, 0);
+  const QByteArray lockPath = QFile::encodeName(storePath() + QStringLiteral(".lock"));
+  const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const CtlResult removed = local(QStringLiteral("remove"), {SubM::GetFileTag(path)});
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_FALSE(removed.err.contains(QStringLiteral("no stored task"))) << removed.err.toStdString();
+  EXPECT_TRUE(removed.err.contains(QStringLiteral("任务列表正被另一个程序使用"))) << removed.err.toStdString();
+  EXPECT_EQ(local(QStringLiteral("list")).out.count(QStringLiteral("\t\t>")), 1);  // still there
+}
+
 TEST_F(CliHardeningTest, TwoRunsAtOnceRegisterEachFileOnce) {
   QSet<QString> tags;
   for (int i = 0; i < 8; ++i) {
