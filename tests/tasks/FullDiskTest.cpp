@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include "client/digest/FileTag.h"
 #include "client/tasks/MessionStore.h"
@@ -75,12 +76,16 @@ TEST_F(FullDiskCliTest, AnAddOnAFullDiskKeepsTheStoreAndSaysSo) {
   EXPECT_EQ(listed.out.count(QStringLiteral("\t\t>")), 10);
 }
 
-TEST_F(FullDiskCliTest, ALoginOnAFullDiskKeepsTheRememberedCredentials) {
+TEST_F(FullDiskCliTest, ALoginOnAFullDiskKeepsTheRememberedCredentialsAndTheHeadPicture) {
   REQUIRE_FULL_DISK(*disk);
+  const QString picture = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".gif");
+  makeAccount({{QStringLiteral("HeadPic"), QStringLiteral("/upload/face/") + picture}});
   ASSERT_EQ(on(QStringLiteral("login"), {QStringLiteral("--remember")}).status, 0);
   const QByteArray remembered = read(QStringLiteral("userdata.bdb"));
   const QByteArray settings = read(QStringLiteral("veltroset.ini"));
+  const QByteArray head = read(picture);
   ASSERT_TRUE(remembered.endsWith("\r\n")) << remembered.toStdString();
+  ASSERT_TRUE(head.startsWith("GIF89a"));
 
   disk->fill();
   const CtlResult full = on(QStringLiteral("login"), {}, false);  // the remembered account
@@ -88,6 +93,7 @@ TEST_F(FullDiskCliTest, ALoginOnAFullDiskKeepsTheRememberedCredentials) {
   EXPECT_TRUE(full.err.contains(QStringLiteral("无法保存登录信息（userdata.bdb）"))) << full.err.toStdString();
   EXPECT_EQ(read(QStringLiteral("userdata.bdb")), remembered);
   EXPECT_EQ(read(QStringLiteral("veltroset.ini")), settings);
+  EXPECT_EQ(read(picture), head);
 
   disk->release();
   EXPECT_EQ(on(QStringLiteral("login"), {}, false).status, 0);
