@@ -4,9 +4,13 @@
 //   writes (SaveMession, AddMession, Delete) vs  a libxml2 save of the same document, and the
 //                                                same save made durable (fsync, rename) as ours is
 // and a run over all N tasks as the upload run drives the store when every task goes through
-// (getNext, and Delete written soon, until none is left; the file written at the end). Prints key=value lines for bench/store.
-//   store_bench N REPEATS [run]
+// (getNext, and Delete written soon, until none is left; the file written at the end), the same
+// run paced (each task taking PACE ms in the event loop, as an upload would), and the first
+// operation of a new process on an existing file against a libxml2 parse of it in a new process.
+// Prints key=value lines for bench/store.
+//   store_bench N REPEATS [run | paced PACE_MS [TASKS] | make FILE | first FILE | parse FILE]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include <libxml/tree.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -83,6 +89,12 @@ void durableSave(xmlDoc* doc, const QString& path) {
   ::rename(tmp.constData(), QFile::encodeName(path).constData());
 }
 
+// Every write of the store replaces the file, so a new inode tells that one happened.
+ino_t inodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -123,7 +135,31 @@ int main(int argc, char** argv) {
   }
   const int n = QString::fromLatin1(argv[1]).toInt();
   const int repeats = QString::fromLatin1(argv[2]).toInt();
-  const bool run = argc > 3 && QString::fromLatin1(argv[3]) == QLatin1String("run");
+  const QString mode = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
+  const bool run = mode == QLatin1String("run");
+  if (mode == QLatin1String("make") && argc > 4) {
+    writeStore(QString::fromLocal8Bit(argv[4]), n, 3).size();
+    return 0;
+  }
+  if ((mode == QLatin1String("first") || mode == QLatin1String("parse")) && argc > 4) {
+    // One operation in this fresh process: ours (getNext over a store with nothing to run, so
+    // the whole file is read) or the peer's parse of the same file.
+    const QString file = QString::fromLocal8Bit(argv[4]);
+    const auto start = Clock::now();
+    if (mode == QLatin1String("first")) {
+      if (MessionStore(file).getNext()) return 1;
+    } else {
+      xmlFreeDoc(parseFile(file));
+    }
+    std::printf("n%d_%s_ms=%.3f\n", n, argv[3], ms(Clock::now() - start));
+    if (mode == QLatin1String("first")) {
+      // The same operation again, on what the first one kept.
+      const auto again = Clock::now();
+      if (MessionStore(file).getNext()) return 1;
+      std::printf("n%d_second_ms=%.3f\n", n, ms(Clock::now() - again));
+    }
+    return 0;
+  }
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
   qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
@@ -146,6 +182,50 @@ int main(int argc, char** argv) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.readAll().contains("<Mession")) return 1;
     std::printf("n%d_run_ms=%.1f\n", n, took);
+    return 0;
+  }
+
+  if (mode == QLatin1String("paced") && argc > 4) {
+    // The run with each task taking pace ms, spent in the event loop as an upload's waits are.
+    // The store's cost: its operations, and what the event loop spent beyond each wait it was
+    // asked for (the timer's writes run there), less a millisecond of scheduling slack.
+    const int pace = QString::fromLatin1(argv[4]).toInt();
+    const int tasks = argc > 5 ? QString::fromLatin1(argv[5]).toInt() : n;  // the first TASKS of the store
+    writeStore(path, n, 0);
+    const MessionStore store(path);
+    Clock::duration cost{}, inWaits{};
+    int done = 0;
+    while (done < tasks) {
+      auto at = Clock::now();
+      auto next = store.getNext();
+      cost += Clock::now() - at;
+      if (!next) break;
+      {
+        QEventLoop wait;
+        QTimer::singleShot(pace, Qt::PreciseTimer, &wait, &QEventLoop::quit);
+        const ino_t before = inodeOf(path);
+        at = Clock::now();
+        wait.exec();
+        // Only a wait in which the store was written counts: a late wake-up of a loaded machine
+        // is not the store's.
+        if (inodeOf(path) != before) {
+          const auto beyond = std::max(Clock::duration{}, Clock::now() - at - std::chrono::milliseconds(pace));
+          cost += beyond;
+          inWaits += beyond;
+        }
+      }
+      at = Clock::now();
+      if (!store.Delete(next->FETag(), MessionStore::Write::Soon)) return 1;
+      cost += Clock::now() - at;
+      ++done;
+    }
+    const auto at = Clock::now();
+    if (done != tasks || !store.flush()) return 1;
+    cost += Clock::now() - at;
+    const double took = ms(cost);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll().count("<Mession>") != n - tasks) return 1;
+    std::printf("n%d_paced_ms=%.1f n%d_paced_in_waits_ms=%.1f\n", n, took, n, ms(inWaits));
     return 0;
   }
 

@@ -1,6 +1,7 @@
 #include "cli/ArgParser.h"
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
+#include "cli/TerminalFrontend.h"
 #include "client/service/CategoryRequests.h"
 #include "client/frontend/Frontend.h"
 
@@ -43,7 +44,7 @@ int runCategories(const QStringList& args) {
   for (qsizetype i = 0; i < list.names.size(); ++i) {
     const auto id = list.idAt(i);
     if (!id || list.names.at(i).trimmed().isEmpty()) continue;
-    Cli::out() << *id << '\t' << list.names.at(i) << Qt::endl;
+    Cli::out() << *id << '\t' << Cli::TerminalFrontend::shown(list.names.at(i)) << Qt::endl;
   }
   return Cli::Exit::Success;
 }

@@ -83,7 +83,7 @@ int logIn(const LoginFlags& flags, bool showBanners) {
       return Exit::Success;
     case LoginOutcome::Outdated:
       // The window client would start the updater now; this one only says so.
-      err() << "veltroctl: the service reports version \"" << result.text << "\", this client is "
+      err() << "veltroctl: the service reports version \"" << TerminalFrontend::shown(result.text) << "\", this client is "
             << Variable::AppVersion << "; update it with veltro.exe" << Qt::endl;
       return Exit::Failed;
     default:

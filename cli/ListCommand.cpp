@@ -1,5 +1,6 @@
 #include "cli/ArgParser.h"
 #include "cli/Command.h"
+#include "cli/TerminalFrontend.h"
 #include "client/tasks/UpQuerer.h"
 
 namespace {
@@ -16,7 +17,7 @@ int runList(const QStringList& args) {
     Cli::err() << "veltroctl: the task list cannot be read: " << problem << Qt::endl;
     return Cli::Exit::Failed;
   }
-  for (const QString& line : lines) Cli::out() << line << Qt::endl;
+  for (const QString& line : lines) Cli::out() << Cli::TerminalFrontend::shown(line) << Qt::endl;
   return Cli::Exit::Success;
 }
 

@@ -2,6 +2,7 @@
 #include "cli/ArgParser.h"
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
+#include "cli/TerminalFrontend.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ int runLogin(const QStringList& args) {
   const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
   if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
   return Cli::inSession(flags, true, [] {
-    for (const QString& line : AccountLines::lines()) Cli::out() << line << Qt::endl;
+    for (const QString& line : AccountLines::lines()) Cli::out() << Cli::TerminalFrontend::shown(line) << Qt::endl;
     return int(Cli::Exit::Success);
   });
 }

@@ -15,9 +15,20 @@ int runRemove(const QStringList& args) {
   if (tags.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one TAG"));
   // A whole list line works too.
   const QString tag = tags.first().contains(QLatin1Char('>')) ? MessionStore::tagOfListLine(tags.first()) : tags.first();
-  const auto task = UpQuerer::getMession(tag);
-  if (!task || !task->Delete()) {
+  // A store that cannot be used (busy, unreadable) is said so, not taken for one without the task.
+  QString problem;
+  const QSet<QString> stored = MessionStore().tags(&problem);
+  if (!problem.isEmpty()) {
+    Cli::err() << "veltroctl: the task store cannot be used: " << problem << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  const auto task = stored.contains(tag) ? UpQuerer::getMession(tag) : std::nullopt;
+  if (!task) {
     Cli::err() << "veltroctl: no stored task with tag " << tag << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  if (!task->Delete()) {
+    Cli::err() << "veltroctl: the task could not be removed from the store (see the run log)" << Qt::endl;
     return Cli::Exit::Failed;
   }
   return Cli::Exit::Success;

@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"return", "version", "Level", "SpaceSize", "x"}) {
     (void)SubM::getMsgValue(reply, QString::fromLatin1(name));
   }
+  // The escape decoder takes any text, well-formed escapes or not, and never grows it.
+  if (SubM::decodeEscapes(reply).size() > reply.size()) __builtin_trap();
   // The field name is inserted into a pattern: any name must be safe too.
   const qsizetype cut = reply.size() / 3;
   (void)SubM::getMsgValue(reply.mid(cut), reply.left(cut));

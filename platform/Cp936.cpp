@@ -43,6 +43,47 @@ QString decode(QByteArrayView bytes) {
   return out;
 }
 
+std::optional<QByteArray> toUtf8(QByteArrayView bytes) {
+  QByteArray out;
+  out.resize(bytes.size() * 3 / 2 + 4);  // a pair gives at most 3 bytes, a single byte at most 3
+  char* to = out.data();
+  char* const reserveEnd = out.data() + out.size();
+  const auto* from = reinterpret_cast<const quint8*>(bytes.data());
+  const auto* const end = from + bytes.size();
+  while (from < end) {
+    if (reserveEnd - to < 4) {
+      const qsizetype used = to - out.data();
+      out.resize(out.size() * 2);
+      to = out.data() + used;
+    }
+    const quint8 b = *from;
+    if (b < 0x80) {
+      *to++ = char(b);
+      ++from;
+      continue;
+    }
+    char16_t u = kReplacement;
+    if (isLeadByte(b) && end - from >= 2) {
+      u = kToUnicode[quint16(b << 8 | from[1])];
+      from += 2;
+    } else {
+      u = kToUnicode[b];
+      from += 1;
+    }
+    if (u == kReplacement || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+    if (u < 0x800) {
+      *to++ = char(0xC0 | (u >> 6));
+      *to++ = char(0x80 | (u & 0x3F));
+    } else {
+      *to++ = char(0xE0 | (u >> 12));
+      *to++ = char(0x80 | ((u >> 6) & 0x3F));
+      *to++ = char(0x80 | (u & 0x3F));
+    }
+  }
+  out.resize(to - out.data());
+  return out;
+}
+
 bool isDoubleByte(char16_t ch) {
   const quint16 code = kToCode[ch];
   return code != kUnmapped && code > 0xFF;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -12,6 +14,10 @@ namespace Cp936 {
 
 QByteArray encode(QStringView text);
 QString decode(QByteArrayView bytes);
+
+// The bytes as UTF-8, or nothing when any byte or pair is not a character of the code page (the
+// caller then takes the system's converter, which says where).
+std::optional<QByteArray> toUtf8(QByteArrayView bytes);
 
 // True when the character is written as a lead and a trail byte.
 bool isDoubleByte(char16_t ch);

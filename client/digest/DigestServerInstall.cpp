@@ -4,10 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include "client/digest/FileTag.h"
+#include "platform/MakeFolder.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace DigestServerInstall {
 
@@ -23,7 +24,7 @@ bool copyLibrary(const QString& from, const QString& to) {
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
   const QString folder = QFileInfo(to).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
+  if (!MakeFolder::make(folder, MakeFolder::Access::Shared)) return false;
   // The folder holds a library that gets loaded: nobody else may write into it, whatever the
   // umask made of it (nor into the folder above, which mkpath may have made too).
   for (const QString& made : {folder, QFileInfo(folder).absolutePath()}) {
@@ -31,16 +32,7 @@ bool copyLibrary(const QString& from, const QString& to) {
     const QFileDevice::Permissions open = QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (now & open) QFile::setPermissions(made, now & ~open);
   }
-  QSaveFile target(to);
-  if (!target.open(QIODevice::WriteOnly)) return false;
-  if (target.write(bytes) != bytes.size()) {
-    target.cancelWriting();
-    return false;
-  }
-  target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                        QFileDevice::ExeOther);
-  return target.commit();
+  return bool(SaveFile::replace(to, bytes, AtomicFile::Access::Program));
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "client/install/DesktopEntry.h"
 #include "client/tasks/MessionStore.h"
+#include "platform/MakeFolder.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace Module1 {
 
@@ -21,23 +22,15 @@ void yieldToEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  if (out.write(bytes) != bytes.size()) {
-    out.cancelWriting();
-    return false;
-  }
-  out.setPermissions(permissions);
-  return out.commit();
+// The folders it makes are the user's and readable by all, whatever the umask.
+bool writeWhole(const QString& path, const QByteArray& bytes, AtomicFile::Access access) {
+  if (!MakeFolder::make(QFileInfo(path).absolutePath(), MakeFolder::Access::Shared)) return false;
+  return bool(SaveFile::replace(path, bytes, access));
 }
 
-constexpr QFileDevice::Permissions kPlainFile =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr AtomicFile::Access kPlainFile = AtomicFile::Access::Shared;
 // Desktops only start launchers on the desktop that are marked executable.
-constexpr QFileDevice::Permissions kDesktopLauncher =
-    kPlainFile | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+constexpr AtomicFile::Access kDesktopLauncher = AtomicFile::Access::Program;
 
 void saveInto(InstallReport& report, int resourceId, const QString& path) {
   const QString written = SaveResFile(resourceId, path);
@@ -51,7 +44,8 @@ QString SaveResFile(int resourceId, const QString& path) {
   if (!resource.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = resource.readAll();
   const QString target = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : Paths::dataPath(path);
-  if (!writeWhole(target, bytes, kPlainFile)) return {};
+  // The task store will hold the user's paths and lock passwords: private from the start.
+  if (!writeWhole(target, bytes, resourceId == TaskStore ? AtomicFile::Access::Private : kPlainFile)) return {};
   return target;
 }
 

@@ -132,7 +132,11 @@ void applyUserInfo(const QString& reply, Variable::UserInfo& record, qint32& onl
   int32("Egg", record.Egg);
   int32("Flower", record.Flower);
   text("FileSize", record.FileSize);
-  number("SpaceSize", [&](double mb) { record.SpaceSize = decimalText(mb * 1048576.0); });
+  number("SpaceSize", [&](double mb) {
+    // Megabytes beyond any byte count are no number.
+    if (std::isfinite(mb * 1048576.0)) record.SpaceSize = decimalText(mb * 1048576.0);
+    else logBadField(QStringLiteral("SpaceSize"), QString::number(mb));
+  });
   int32("Gold", record.Gold);
   text("HeadPic", record.HeadPic);
   int32("L_Exp", record.L_Exp);

@@ -1,6 +1,7 @@
 #include "client/service/SubM.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QRegularExpression>
@@ -20,7 +21,7 @@ QString siteAddressForReferer() {
 
 // One "$number$" escape: decimal, or hexadecimal after "0x". Nothing for a text that is not a
 // number or a number beyond one UTF-16 unit; such an escape stays as it is.
-std::optional<QChar> escapedChar(const QString& digits) {
+std::optional<QChar> escapedChar(QStringView digits) {
   bool ok = false;
   uint code = 0;
   if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) code = digits.mid(2).toUInt(&ok, 16);
@@ -68,18 +69,36 @@ QString getMsgValue(const QString& reply, const QString& name) {
   for (auto it = field.globalMatch(reply); it.hasNext();) value = it.next().captured(1);
   if (value.isEmpty()) return {};
 
-  static const QRegularExpression escape(QStringLiteral("\\$([0-9a-fA-Fx]+)\\$"), QRegularExpression::CaseInsensitiveOption);
-  QStringList escapes;
-  QStringList digits;
-  for (auto it = escape.globalMatch(value); it.hasNext();) {
-    const auto m = it.next();
-    escapes << m.captured(0);
-    digits << m.captured(1);
+  return decodeEscapes(value);
+}
+
+QString decodeEscapes(QStringView value) {
+  // One pass, finding escapes as the pattern "\$([0-9a-fA-Fx]+)\$" does from left to right: an
+  // escape that reads as no character is kept as it is, and its closing "$" opens nothing.
+  const auto isEscapeDigit = [](QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || c == u'x' || c == u'X';
+  };
+  QString out;
+  out.reserve(value.size());
+  qsizetype at = 0;
+  while (at < value.size()) {
+    const qsizetype dollar = value.indexOf(u'$', at);
+    if (dollar < 0) break;
+    out += value.sliced(at, dollar - at);
+    qsizetype end = dollar + 1;
+    while (end < value.size() && isEscapeDigit(value[end])) ++end;
+    if (end == dollar + 1 || end == value.size() || value[end] != u'$') {
+      out += u'$';
+      at = dollar + 1;
+      continue;
+    }
+    const QStringView digits = value.sliced(dollar + 1, end - dollar - 1);
+    if (const auto ch = escapedChar(digits)) out += *ch;
+    else out += value.sliced(dollar, end + 1 - dollar);
+    at = end + 1;
   }
-  for (qsizetype i = 0; i < escapes.size(); ++i) {
-    if (const auto ch = escapedChar(digits[i])) value.replace(escapes[i], QString(*ch));
-  }
-  return value;
+  out += value.sliced(at);
+  return out;
 }
 
 QString UrlEncode(const QString& value) {
@@ -114,6 +133,7 @@ QString RightOfStr(const QString& text, const QString& sep) {
 
 QString FormatSize(double value, qint16 digits) {
   constexpr double kKB = 1024.0, kMB = kKB * 1024.0, kGB = kMB * 1024.0;
+  if (!std::isfinite(value)) value = 0;  // no byte count: what a missing number shows
   if (!(value >= kKB)) return QString::number(value, 'g', 15) + QLatin1Char('B');
   double quotient = 0;
   const char* unit = nullptr;
@@ -129,7 +149,10 @@ QString FormatSize(const QString& value, qint16 digits) { return FormatSize(lead
 double leadingNumber(const QString& text) {
   static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?)"));
   const auto m = re.match(text);
-  return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+  if (!m.hasMatch()) return 0.0;
+  // Digits beyond any double are no number either.
+  const double value = m.captured(1).toDouble();
+  return std::isfinite(value) ? value : 0.0;
 }
 
 }  // namespace SubM

@@ -17,6 +17,8 @@ QString getMsgType(const QString& reply);
 
 // The decoded value of field name (last occurrence wins, name without regard to case), or "".
 QString getMsgValue(const QString& reply, const QString& name);
+// A raw value with its "$code$" escapes decoded, in one pass.
+QString decodeEscapes(QStringView value);
 
 // Percent-encodes "%", GBK double-byte characters (as two %HH) and the characters that would
 // change a query: LF CR + # space / \ ' & =.

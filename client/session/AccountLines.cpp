@@ -1,5 +1,7 @@
 #include "client/session/AccountLines.h"
 
+#include <algorithm>
+
 #include "client/service/SubM.h"
 
 namespace AccountLines {
@@ -19,11 +21,17 @@ double remainingSpace(const Variable::UserInfo& user) {
   return SubM::leadingNumber(user.SpaceSize) - SubM::leadingNumber(user.FileSize);
 }
 
+QString levelText(qint16 level) {
+  // A level below 0 cannot be: it shows as the level not known yet.
+  const qint16 shown = std::max<qint16>(level, 0);
+  return QString::number(shown) + levelTitle(shown);
+}
+
 QStringList lines(const Variable::UserInfo& u, qint32 onlineCount) {
   return {
       QStringLiteral("用户：") + u.LoginName,
       QStringLiteral("昵称：") + u.PetName,
-      QStringLiteral("等级：") + QString::number(u.Level) + levelTitle(u.Level),
+      QStringLiteral("等级：") + levelText(u.Level),
       QStringLiteral("金币：") + QString::number(u.Gold),
       QStringLiteral("钻石：") + QString::number(u.Diamond, 'g', 15),
       QStringLiteral("空间：") + SubM::FormatSize(u.SpaceSize, 2),

@@ -1,12 +1,12 @@
 #include "client/session/HeadPicture.h"
 
-#include <QSaveFile>
 #include <QUrl>
 
 #include "platform/GetPathPart.h"
 #include "client/service/HttpSession.h"
 #include "client/state/Variable.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -37,12 +37,10 @@ QString DownloadHeadPic() {
     if (!reply.problem.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像下载失败：") + reply.problem);
     return local;
   }
-  QSaveFile file(local);
-  // Readable by all, writable by the user alone, whatever the umask.
-  if (file.open(QIODevice::WriteOnly) &&
-      file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther) &&
-      file.write(reply.body) == reply.body.size()) {
-    file.commit();
+  // Readable by all, writable by the user alone. A picture that cannot be stored keeps the one
+  // shown before.
+  if (const SaveFile::Result saved = SaveFile::replace(local, reply.body, AtomicFile::Access::Shared); !saved) {
+    WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像无法保存：") + saved.problem);
   }
   return local;
 }

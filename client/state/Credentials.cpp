@@ -1,19 +1,13 @@
 #include "client/state/Credentials.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "client/state/DataProtect.h"
 #include "client/state/Encrypt_.h"
 #include "client/state/Variable.h"
 #include "platform/Cp936.h"
 #include "platform/Paths.h"
-
-namespace {
-
-constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-}  // namespace
+#include "platform/SaveFile.h"
 
 namespace Credentials {
 
@@ -42,17 +36,11 @@ std::optional<Remembered> decodeLine(const QString& line) {
 bool write(const QString& loginName, const QString& passMD5) {
   const auto line = encodeLine(loginName, passMD5);
   if (!line) return false;
-  QSaveFile file(filePath());
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  // Private before a byte is written, also when an earlier file was readable by others.
-  file.setPermissions(kPrivate);
+  // Private from its first byte, also when an earlier file was readable by others.
   const QByteArray bytes = Cp936::encode(*line) + "\r\n";
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) return false;
-  return QFile::setPermissions(filePath(), kPrivate);
+  const SaveFile::Result saved = SaveFile::replace(filePath(), bytes, AtomicFile::Access::Private);
+  if (!saved) Variable::WriteLog(QStringLiteral("{Credentials.write()} ") + saved.problem);
+  return saved.ok;
 }
 
 std::optional<Remembered> read() {

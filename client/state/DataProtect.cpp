@@ -16,6 +16,7 @@
 #include <QMap>
 
 #include "client/state/Variable.h"
+#include "platform/MakeFolder.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool moveAside(const QString& path) {
 // second process never reads half a key; whoever links first wins and both use that key.
 bool createKey(const QString& path) {
   const QString folder = QFileInfo(path).absolutePath();
-  QDir().mkpath(folder);
+  MakeFolder::make(folder, MakeFolder::Access::Private);
   ::chmod(QFile::encodeName(folder).constData(), 0700);
   const QByteArray temp = QFile::encodeName(path + QStringLiteral(".%1.new").arg(::getpid()));
   const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "platform/Cp936.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -116,18 +116,10 @@ std::optional<QByteArray> readFile(const QString& path) {
   return file.readAll();
 }
 
-// Temporary file, flush, rename: the old file stays whole until the new one is complete.
+// The old file stays whole until the new one is complete. Settings: the user writes them,
+// others may read them.
 bool writeFile(const QString& path, const QByteArray& bytes) {
-  if (path.isEmpty()) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  // Settings: the user writes them, others may read them, whatever the umask.
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return bool(SaveFile::replace(path, bytes, AtomicFile::Access::Shared));
 }
 
 // Rewrites the file when an edit changed it. A missing file is created only by writes; a file

@@ -67,6 +67,9 @@ void MessionGO::GO() {
     return;
   }
   const StoreWrittenAtEnd storeWritten;  // before the run lock is given up
+  // Removals an earlier run could not write get a new chance; they must be in the file before
+  // this run judges what is left to do.
+  MessionStore().flush();
   QString problem;
   const QSet<QString> stored = MessionStore().tags(&problem);
   if (problem.isEmpty()) TaskRecord::removeOrphans(stored);
@@ -76,6 +79,10 @@ void MessionGO::GO() {
   retryRound_ = 0;
 
   while (Running_ && takeNext()) {
+    if (const QString problem = MessionStore().writeProblem(); !problem.isEmpty()) {
+      stopUnwritable(problem);
+      break;
+    }
     const QString reasons = CurrentTask_.ifCanAccept();
     if (!reasons.isEmpty()) {
       emit StutesChange(QStringLiteral("文件由于以下原因，从当前任务中排除：") + kCrLf + reasons);
@@ -86,7 +93,10 @@ void MessionGO::GO() {
       continue;
     }
     // A run that ended between the registration and the deletion: the service holds the file.
-    if (TaskRecord record = TaskRecord::load(CurrentTask_.FETag()); record.registered()) {
+    const TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
+    // A process that ended while a registration was on its way: the service may hold the file.
+    const bool perhapsRegistered = record.registrationSent() && CurrentTask_.FID() == 0;
+    if (record.registered() || (perhapsRegistered && serviceHoldsTag().value_or(false))) {
       emit StutesChange(QStringLiteral("文件已经登记，删除任务。"));
       onRegistered();
       continue;
@@ -174,6 +184,7 @@ bool MessionGO::prepareSending(bool* resume) {
   const bool ours = record.exists() && record.remotePath() == remote;
   if (!*resume && ours) CFTP.fcDELE(remote);
   record.noteSending(local, remote);
+  sentLength_ = QFileInfo(local).size();
   return ours;
 }
 
@@ -213,8 +224,29 @@ void MessionGO::runTask(Step from) {
       registrationAttempts_ = 0;
     }
 
+    if (step == Step::Send && QFileInfo(CurrentTask_.LocalFile()).size() != sentLength_) {
+      // What the server holds is not the file as it is now: registering it would describe another
+      // file, and sending it again would race the writer once more.
+      const qint64 now = QFileInfo(CurrentTask_.LocalFile()).size();
+      CurrentTask_.setUpLoadState(MessionInfo::kStateFailed);
+      CurrentTask_.SaveMession();
+      failedThisRound_.insert(CurrentTask_.FETag());
+      emit StutesChange(QStringLiteral("文件在上传过程中被改动（大小由 %1 字节变为 %2 字节），没有登记，任务结束。请在文件不再改动后重新上传。")
+                            .arg(sentLength_)
+                            .arg(now));
+      finish(Outcome::Failed);
+      return;
+    }
     emit StutesChange(QStringLiteral("添加文件到数据库...."));
-    if (RegisterFile()) {
+    const Registration outcome = attemptRegistration();
+    if (outcome == Registration::Stopped) return;
+    if (outcome == Registration::Held) {
+      retryRound_ = 0;
+      emit StutesChange(QStringLiteral("文件已经登记，删除任务。"));
+      onRegistered();
+      return;
+    }
+    if (outcome == Registration::Done) {
       retryRound_ = 0;
       onRegistered();
       emit StutesChange(QStringLiteral("文件上传成功."));
@@ -250,6 +282,55 @@ void MessionGO::onRegistered() {
   finish(Outcome::Registered);
 }
 
+MessionGO::Registration MessionGO::attemptRegistration() {
+  // A task whose file the service held from the start always finds its tag held: for it, asking
+  // tells nothing.
+  const bool mayBeHeld = CurrentTask_.FID() == 0 && TaskRecord::load(CurrentTask_.FETag()).registrationSent();
+  if (mayBeHeld) {
+    const std::optional<bool> held = serviceHoldsTag();
+    if (!held) {
+      lastRefusal_ = QStringLiteral("无法向服务器确认文件是否已经登记");
+      return Registration::Failed;
+    }
+    if (*held) return Registration::Held;
+  } else if (!noteRegistrationSent()) {
+    return Registration::Stopped;
+  }
+  return RegisterFile() ? Registration::Done : Registration::Failed;
+}
+
+std::optional<bool> MessionGO::serviceHoldsTag() {
+  // The service answers a tag it holds with the file's number, one it does not with 0.
+  const std::optional<qint32> fid = UpQuerer::tagAnswerNumber(UpQuerer::CheckFileTag(CurrentTask_.FETag()));
+  if (!fid) return std::nullopt;
+  return *fid > 0;
+}
+
+bool MessionGO::noteRegistrationSent() {
+  for (int attempt = 1;; ++attempt) {
+    TaskRecord record = TaskRecord::load(CurrentTask_.FETag());
+    if (record.noteRegistrationSent()) return true;
+    if (attempt >= MessionStore::kWriteAttempts || !pause(MessionStore::kWriteRetryMs)) break;
+  }
+  stopUnwritable(QStringLiteral("任务记录无法写入（") + TaskRecord::folderFor(MessionStore().path()) + QStringLiteral("）"));
+  return false;
+}
+
+void MessionGO::stopUnwritable(const QString& problem) {
+  Running_ = false;
+  const QString text = QStringLiteral("磁盘已满或无法写入，上传已停止：") + problem;
+  Variable::WriteLog(QStringLiteral("{MessionGO.GO()} ") + text);
+  emit StutesChange(text);
+  finish(Outcome::Failed);
+}
+
+bool MessionGO::pause(qint64 ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (Running_ && clock.elapsed() < ms) EventWait::step();
+  return Running_;
+}
+
 bool MessionGO::deleteRegisteredTask() {
   // The record goes only once the file no longer lists the task: until then a crash brings the
   // task back, and the record keeps it from being registered twice.
@@ -277,10 +358,7 @@ bool MessionGO::waitBeforeRetry() {
   const qint64 delay = retryDelayMs(retryRound_, firstRetryDelayMs_, maxRetryDelayMs_);
   ++retryRound_;
   emit StutesChange(QStringLiteral("等待 %1 秒后重试....").arg((delay + 999) / 1000));
-  QElapsedTimer clock;
-  clock.start();
-  while (Running_ && clock.elapsed() < delay) EventWait::step();
-  return Running_;
+  return pause(delay);
 }
 
 QString MessionGO::remotePath() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -91,6 +93,19 @@ class MessionGO : public QObject {
   // A sending that found a file of the same size it did not send: asks what to do with it.
   bool settleEqualFile();
   void onRegistered();
+  enum class Registration { Done, Held, Failed, Stopped };
+  // One registration attempt, asking the service first when an earlier one may have reached it.
+  Registration attemptRegistration();
+  // Before a registration whose outcome an earlier attempt left unknown (no answer, a reset, a
+  // process that ended on the way): whether the service holds the tag already. Nothing when it
+  // could not be asked.
+  std::optional<bool> serviceHoldsTag();
+  // Notes that the registration leaves now, trying a few times; false when it cannot be noted.
+  bool noteRegistrationSent();
+  // Ends the run because what keeps a task from being registered twice cannot be written.
+  void stopUnwritable(const QString& problem);
+  // Pauses while the run goes on; false when it was stopped meanwhile.
+  bool pause(qint64 ms);
   QString remotePath() const;
   void onError(const QString& message);
   void onStateChanged(const QString& state);
@@ -101,6 +116,7 @@ class MessionGO : public QObject {
   qint32 SendBytes_ = 0;
   QString FileName_;
   qint32 FileSize_ = 0;
+  qint64 sentLength_ = -1;  // the local file's length when its sending began
   ftpCtrl CFTP;
 
   int registrationAttempts_ = 0;

@@ -28,14 +28,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "client/state/DataProtect.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Charset.h"
+#include "platform/Cp936.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ const Failure kTypeMismatch{QStringLiteral("类型不匹配"), 13};
 const Failure kOverflow{QStringLiteral("溢出"), 6};
 const Failure kBadArgument{QStringLiteral("无效的过程调用或参数"), 5};
 const Failure kLockBusy{QStringLiteral("拒绝的权限"), 70};
+const QString kBusyNote = QStringLiteral("（任务列表正被另一个程序使用，请稍后再试）");
 
 // Another process (veltroctl beside the window client) may be inside an operation; they take
 // milliseconds, so waiting this long means the other one hangs.
@@ -111,8 +113,14 @@ Parsed parse(const QByteArray& bytes) {
     out.error = QStringLiteral("out of memory");
     return out;
   }
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, readEncodingFor(bytes), options);
+  // Short texts (numbers, states) inside their nodes: fewer allocations on a large store.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  const char* encoding = readEncodingFor(bytes);
+  // Our own tables read code page 936 several times faster than the system's converter; what they
+  // cannot read goes to the converter, so a damaged file is judged as before.
+  const std::optional<QByteArray> utf8 = encoding ? Cp936::toUtf8(bytes) : std::nullopt;
+  const QByteArray& text = utf8 ? *utf8 : bytes;
+  xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, utf8 ? "UTF-8" : encoding, options);
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
@@ -184,7 +192,7 @@ std::variant<QString, Failure> readText(xmlNode* record, const char* name) {
 // The record as a task, its fields set in the order the store's readers always used.
 std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
   MessionInfo task;
-  const auto fid = readInteger(record, "FID", INT32_MIN, INT32_MAX);
+  const auto fid = readInteger(record, "FID", 0, INT32_MAX);
   if (auto f = std::get_if<Failure>(&fid)) return *f;
   task.setFID(qint32(std::get<qint64>(fid)));
   const auto local = readText(record, "LocalFile");
@@ -223,6 +231,9 @@ std::variant<MessionInfo, Failure> readRecord(xmlNode* record) {
 
 // The ten stored values of a record, in the order they are written.
 std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const MessionInfo& task) {
+  // A file number the service handed out is never negative; such a task would be registered as
+  // a file nobody holds.
+  if (task.FID() < 0) return kBadArgument;
   QString lock;
   if (!task.FLockValue().isEmpty()) {
     const auto protectedForm = DataProtect::protect(task.FLockValue());
@@ -310,6 +321,9 @@ struct WaitingRemovals {
   QStringList tags;
   std::vector<std::function<void()>> onWritten;
   QDeadlineTimer due{QDeadlineTimer::Forever};  // when they must be in the file
+  bool timerSet = false;                         // one timer at a time writes them
+  int failedWrites = 0;                          // in a row
+  QString problem;                               // why the latest write failed
 };
 
 std::map<QString, WaitingRemovals>& waitingRemovals() {
@@ -319,11 +333,28 @@ std::map<QString, WaitingRemovals>& waitingRemovals() {
 
 // A timer of the event loop writes them when nothing else does; without an event loop the next
 // removal past the due time does (and the run's end, always).
-void writeWhenDue(const QString& path, WaitingRemovals& w) {
-  w.due = QDeadlineTimer(MessionStore::kWriteBehindMs);
+void writeWhenDue(const QString& path, WaitingRemovals& w, int delayMs = MessionStore::kWriteBehindMs) {
+  w.due = QDeadlineTimer(delayMs);
+  if (w.timerSet) return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    QTimer::singleShot(MessionStore::kWriteBehindMs, app, [path] { MessionStore(path).flush(); });
+    w.timerSet = true;
+    QTimer::singleShot(delayMs, app, [path] {
+      const auto waiting = waitingRemovals().find(path);
+      if (waiting == waitingRemovals().end()) return;
+      waiting->second.timerSet = false;
+      MessionStore(path).flush();
+    });
   }
+}
+
+// A failed write of the waiting removals is tried again a few times, one interval apart, and then
+// left to the run, which stops and says why (a full disk must not keep the process busy).
+void retryWriteLater(const QString& path, const QString& problem) {
+  const auto w = waitingRemovals().find(path);
+  if (w == waitingRemovals().end()) return;
+  w->second.problem = problem;
+  if (++w->second.failedWrites >= MessionStore::kWriteAttempts) return;
+  writeWhenDue(path, w->second, MessionStore::kWriteRetryMs);
 }
 
 // Keeps other processes out of the store from load to save. A lock of the system on a file of
@@ -385,7 +416,12 @@ class Operation {
   // Runs once this operation ends, if its save succeeds.
   void whenWritten(std::function<void()> done) { pendingDone_.push_back(std::move(done)); }
   const Failure& failure() const { return failure_; }
-  QString failureText() const { return failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number); }
+  QString failureText() const {
+    QString text = failure_.description + QStringLiteral(" 错误 ") + QString::number(failure_.number);
+    // The lock's failure reads like a permission problem; the user needs to know the store is busy.
+    if (failure_.number == kLockBusy.number && failure_.description == kLockBusy.description) text += kBusyNote;
+    return text;
+  }
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_); }
   // Every change to a record goes through these, so no encoded text outlives what it shows.
@@ -501,7 +537,7 @@ bool Operation::saveLater(const QString& tag, std::function<void()> onWritten) {
   auto [w, fresh] = waitingRemovals().try_emplace(path_);
   w->second.tags << tag;
   if (onWritten) w->second.onWritten.push_back(std::move(onWritten));
-  if (fresh) writeWhenDue(path_, w->second);
+  if (fresh) writeWhenDue(path_, w->second, MessionStore::writeBehindMsFor(QFileInfo(path_).size()));
   if (!w->second.due.hasExpired() && QCoreApplication::instance()) return true;
   return save();
 }
@@ -584,7 +620,7 @@ bool Operation::finishSave(const QList<QByteArrayView>& parts) {
     // The document holds a change the file does not: read the file again next time (removals
     // still waiting are applied to it again).
     forget();
-    if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) writeWhenDue(path_, w->second);
+    retryWriteLater(path_, failureText());
     return false;
   }
   if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
@@ -670,25 +706,20 @@ bool Operation::encodePlain(QByteArray* head, QByteArray* tail, QList<QByteArray
   return true;
 }
 
-// The store holds the user's paths and protected lock passwords: private, whatever the umask.
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// The store holds the user's paths and protected lock passwords: private.
+constexpr AtomicFile::Access kStoreAccess = AtomicFile::Access::Private;
 
 bool Operation::writeBytes(const QList<QByteArrayView>& parts) {
-  QSaveFile file(path_);
-  bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile);
-  for (const QByteArrayView part : parts) ok = ok && file.write(part.data(), part.size()) == part.size();
-  if (!ok || !file.commit()) {
-    failure_ = {QStringLiteral("路径/文件访问错误（") + file.errorString() + QStringLiteral("）"), 75};
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  const SaveFile::Result saved = SaveFile::replace(path_, parts, kStoreAccess);
+  if (!saved) failure_ = {QStringLiteral("路径/文件访问错误（") + saved.problem + QStringLiteral("）"), 75};
+  return saved.ok;
 }
 
 // The two selections walk the records themselves: an XPath evaluation per operation costs more
 // than the rest of a read on a large store. What they match is exactly what the expressions do.
 bool isElement(const xmlNode* n, const char* name) {
-  return n->type == XML_ELEMENT_NODE && !n->ns && xmlStrEqual(n->name, X(name));
+  // The first letter decides most comparisons without a call into the library.
+  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && n->name[0] == xmlChar(name[0]) && xmlStrEqual(n->name, X(name));
 }
 
 QByteArray contentOf(xmlNode* n) {
@@ -778,10 +809,7 @@ QString MessionStore::tagOfListLine(const QString& line) {
 bool MessionStore::ensureExists() const {
   const QString file = path();
   if (QFileInfo::exists(file)) return true;
-  QSaveFile out(file);
-  const QByteArray bytes = templateBytes();
-  return out.open(QIODevice::WriteOnly) && out.setPermissions(kPrivateFile) && out.write(bytes) == bytes.size() &&
-         out.commit();
+  return bool(SaveFile::replace(file, templateBytes(), kStoreAccess));
 }
 
 bool MessionStore::AddMession(const MessionInfo& task) const {
@@ -870,12 +898,27 @@ bool MessionStore::flush() const {
   const QString file = path();
   if (!waitingRemovals().count(file)) return true;
   Operation op(file);
-  if (!op.load() || !op.save()) {
+  if (!op.load()) {
     logFailure(kMarkDelete, op.failure());
-    if (auto w = waitingRemovals().find(file); w != waitingRemovals().end()) writeWhenDue(file, w->second);
+    retryWriteLater(file, op.failureText());
+    return false;
+  }
+  if (!op.save()) {
+    logFailure(kMarkDelete, op.failure());  // the save itself arranged the next try
     return false;
   }
   return true;
+}
+
+int MessionStore::writeBehindMsFor(qint64 fileBytes) {
+  const qint64 scaled = std::max<qint64>(fileBytes, 0) * 1000 / kWriteBehindBytesPerSecond;
+  return int(std::clamp<qint64>(scaled, kWriteBehindMs, 60 * 1000));
+}
+
+QString MessionStore::writeProblem() const {
+  const auto w = waitingRemovals().find(path());
+  if (w == waitingRemovals().end() || w->second.failedWrites < kWriteAttempts) return {};
+  return w->second.problem;
 }
 
 namespace {

@@ -18,9 +18,9 @@
 // numeric references. Lock passwords are kept protected for this user.
 //
 // The upload run removes each task it registered with Write::Soon: the list in this process
-// loses it at once, the file within kWriteBehindMs together with the removals after it (and
-// always by the end of the run), so a run over many small files does not rewrite a large file
-// once per file. Only that removal waits: should the process die first, the task comes back
+// loses it at once, the file within kWriteBehindMs (longer for a large store, see
+// writeBehindMsFor) together with the removals after it (and always by the end of the run), so a
+// run over many small files does not rewrite a large file once per file. Only that removal waits: should the process die first, the task comes back
 // with its record saying it was registered, and the next run removes it without sending or
 // registering it again.
 //
@@ -54,6 +54,10 @@ class MessionStore {
   bool SaveMession(const MessionInfo& task) const;
   enum class Write { Now, Soon };
   static constexpr int kWriteBehindMs = 1000;
+  // A large store waits longer, so that removals never rewrite more than this many bytes a
+  // second and a run's cost stays linear in its tasks (the task records keep it crash-safe).
+  static constexpr qint64 kWriteBehindBytesPerSecond = 256 * 1024;
+  static int writeBehindMsFor(qint64 fileBytes);
 
   // Removes the stored record with the tag; an unknown tag leaves the file untouched. True
   // when a record was removed. With Write::Soon the file follows later and onWritten runs once
@@ -62,6 +66,11 @@ class MessionStore {
   // Writes the removals still waiting for the file. False when they could not be written yet
   // (the run log says why; they are tried again later).
   bool flush() const;
+  // A write of the waiting removals that fails is tried again kWriteAttempts times in all, one
+  // kWriteRetryMs apart; after that this says why, until a write succeeds ("" meanwhile).
+  static constexpr int kWriteAttempts = 5;
+  static constexpr int kWriteRetryMs = 1000;
+  QString writeProblem() const;
   // The first stored task whose state is not 3 and whose tag is not passed over. When the store
   // cannot be locked or read, or that record cannot be read, nothing is returned and problem
   // says why; badTag then holds the unreadable record's tag, and stays empty when the store itself

@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"
+#include "platform/MakeFolder.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -55,8 +56,9 @@ TaskRecord TaskRecord::load(const QString& tag) {
     else if (key == "size") seen.size = value.toLongLong(&sized);
     else if (key == "modified") seen.modifiedMs = value.toLongLong();
     else if (key == "registered") record.registered_ = value == "1";
+    else if (key == "registering") record.registrationSent_ = value == "1";
   }
-  record.exists_ = sized || record.registered_;
+  record.exists_ = sized || record.registered_ || record.registrationSent_;
   record.size_ = seen.size;
   record.modifiedMs_ = seen.modifiedMs;
   return record;
@@ -78,6 +80,12 @@ bool TaskRecord::noteSending(const QString& localFile, const QString& remotePath
   return save();
 }
 
+bool TaskRecord::noteRegistrationSent() {
+  registrationSent_ = true;
+  exists_ = true;
+  return save();
+}
+
 bool TaskRecord::noteRegistered() {
   registered_ = true;
   exists_ = true;
@@ -91,14 +99,12 @@ void TaskRecord::remove() const {
 bool TaskRecord::save() const {
   if (!MessionStore::isTag(tag_)) return false;
   const QString folder = QFileInfo(path()).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
+  if (!MakeFolder::make(folder, MakeFolder::Access::Private)) return false;
   ::chmod(QFile::encodeName(folder).constData(), 0700);
-  QSaveFile file(path());
   const QByteArray bytes = "remote=" + remote_.toUtf8() + "\nsize=" + QByteArray::number(size_) + "\nmodified=" +
-                           QByteArray::number(modifiedMs_) + "\nregistered=" + (registered_ ? "1" : "0") + "\n";
-  const bool ok = file.open(QIODevice::WriteOnly) &&
-                  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                  file.write(bytes) == bytes.size() && file.commit();
-  if (!ok) Variable::WriteLog(QStringLiteral("{TaskRecord.save()} 无法写入任务记录：") + path() + QStringLiteral(" ") + file.errorString());
-  return ok;
+                           QByteArray::number(modifiedMs_) + "\nregistered=" + (registered_ ? "1" : "0") +
+                           "\nregistering=" + (registrationSent_ ? "1" : "0") + "\n";
+  const SaveFile::Result saved = SaveFile::replace(path(), bytes, AtomicFile::Access::Private);
+  if (!saved) Variable::WriteLog(QStringLiteral("{TaskRecord.save()} 无法写入任务记录：") + path() + QStringLiteral(" ") + saved.problem);
+  return saved.ok;
 }

@@ -23,11 +23,16 @@ class TaskRecord {
   // modification time) to this remote path.
   bool sendingOf(const QString& localFile, const QString& remotePath) const;
   bool registered() const { return registered_; }
+  // True once a registration was sent whose answer may not have arrived: the service may hold
+  // the file without the client knowing.
+  bool registrationSent() const { return registrationSent_; }
   // The remote path of the latest sending; "" when none was noted.
   const QString& remotePath() const { return remote_; }
 
   // Notes that the local file goes to remotePath now; false when it could not be written.
   bool noteSending(const QString& localFile, const QString& remotePath);
+  // Notes, before the request leaves, that a registration is on its way.
+  bool noteRegistrationSent();
   // Notes that the service registered the file.
   bool noteRegistered();
   // Forgets the record (the task left the store).
@@ -43,4 +48,5 @@ class TaskRecord {
   qint64 size_ = -1;
   qint64 modifiedMs_ = 0;
   bool registered_ = false;
+  bool registrationSent_ = false;
 };

@@ -78,7 +78,13 @@ QString CheckLocalFile(const QString& path) {
       SubM::GetPathPart(path, 1, false).toLower() == QLatin1String("rar") && length < kMinVolumeSize) {
     result += kCrLf + QStringLiteral("压缩包分卷太小。") + kCrLf + QStringLiteral("压缩分卷不能小于50MB。");
   }
-  if (length == 0) result += kCrLf + QStringLiteral("文件大小为0");
+  // A name whose bytes are not valid in the system's encoding arrives with replacement characters
+  // and names no file: that is the reason, not an empty file.
+  if (length == 0 && path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path)) {
+    result += kCrLf + QStringLiteral("文件名含有系统编码无法表示的字符，无法读取，请改名后再添加。");
+  } else if (length == 0) {
+    result += kCrLf + QStringLiteral("文件大小为0");
+  }
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/com/WindowsFolder.h"
 
 namespace Com {
@@ -35,16 +36,6 @@ class Descriptor {
   int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
 // nullopt on a read error; an empty string for a missing file.
 std::optional<std::string> readWhole(const std::string& path) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -63,22 +54,6 @@ std::optional<std::string> readWhole(const std::string& path) {
 std::string folderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? std::string(".") : folder;
-}
-
-// The new content reaches the disk before it replaces the old file, and the rename itself is
-// made durable by syncing the folder.
-bool replaceAtomically(const std::string& path, const std::string& content) {
-  std::string temp = path + ".XXXXXX";
-  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  const bool written = writeAll(fd.get(), content) && ::fsync(fd.get()) == 0 && fd.close();
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
-  return true;
 }
 
 }  // namespace
@@ -105,7 +80,7 @@ bool RegistryStore::update(const std::function<bool(RegistryFile&)>& change) con
   std::optional<RegistryFile> file = read();
   if (!file) return false;
   if (!change(*file)) return true;
-  return replaceAtomically(path_, file->serialize());
+  return AtomicFile::replace(path_, file->serialize(), AtomicFile::Access::Private) == 0;
 }
 
 }  // namespace Com

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -94,6 +96,35 @@ TEST_F(VeltroctlInstallTest, WhatCouldNotBeWrittenIsNamedAndFails) {
       << result.err.toStdString();
   EXPECT_EQ(storedCount(), QStringLiteral("1"));
   EXPECT_TRUE(QFileInfo::exists(folder->file(QStringLiteral("cache/ubb.mht"))));
+}
+
+TEST_F(VeltroctlInstallTest, UnderUmaskZeroEveryFolderAndFileItMakesHasItsOwnMode) {
+  const mode_t previous = ::umask(0);  // veltroctl inherits it
+  const CtlResult result = install({QStringLiteral("--accept")}, {});
+  ::umask(previous);
+  ASSERT_EQ(result.status, 0) << result.err.toStdString();
+  const struct {
+    QString path;
+    unsigned mode;
+  } cases[] = {
+      {folder->file(QStringLiteral("sound")), 0755},
+      {folder->file(QStringLiteral("sound/ok.wav")), 0644},
+      {folder->file(QStringLiteral("cache")), 0755},
+      {folder->file(QStringLiteral("cache/ubb.mht")), 0644},
+      {folder->file(QStringLiteral("MessionData.xml")), 0600},
+      {home() + QStringLiteral("/.config"), 0700},
+      {home() + QStringLiteral("/.config/VELTRO"), 0700},
+      {settingsFile(), 0644},
+      {home() + QStringLiteral("/Desktop"), 0755},
+      {desktopLink(), 0755},
+      {home() + QStringLiteral("/.local/share/applications"), 0755},
+      {programsLink(), 0644},
+  };
+  for (const auto& c : cases) {
+    struct ::stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path.toStdString() << " " << std::oct << (st.st_mode & 07777);
+  }
 }
 
 TEST_F(VeltroctlInstallTest, UnknownArgumentsAreAUsageError) {

@@ -46,6 +46,24 @@ TEST(Cp936, UnmappableUnitsBecomeQuestionMarks) {
   EXPECT_EQ(Cp936::encode(QStringLiteral("x\u0627y\u0E01")), QByteArray("x?y?"));
 }
 
+TEST(Cp936, ToUtf8AgreesWithTheDecoderAndRefusesWhatTheCodePageDoesNotHold) {
+  // Every double-byte code the table maps, and every single byte, in one text.
+  QByteArray all;
+  for (int b = 0; b < 0x80; ++b) all += char(b);
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const QByteArray pair{char(lead), char(trail)};
+      if (Cp936::decode(pair).size() == 1 && Cp936::decode(pair) != QStringLiteral("\uFFFD")) all += pair;
+    }
+  }
+  const auto utf8 = Cp936::toUtf8(all);
+  ASSERT_TRUE(utf8);
+  EXPECT_EQ(*utf8, Cp936::decode(all).toUtf8());
+  for (const QByteArray& broken : {QByteArray("ab\xD6", 3), QByteArray("\xD6\x20x", 3), QByteArray("\xFF")}) {
+    EXPECT_FALSE(Cp936::toUtf8(broken)) << broken.toHex().toStdString();
+  }
+}
+
 TEST(Cp936, DecodingBrokenBytesNeverLosesTheRest) {
   // A lead byte at the end, and a lead byte followed by an invalid trail.
   const QString tail = Cp936::decode(QByteArray("ab\xD6", 3));

@@ -55,11 +55,28 @@ TEST(ReplyMessage, FieldValues) {
       {"X n=$70000$", "n", QStringLiteral("$70000$")}, // beyond one UTF-16 unit: left as it is
       {"X n=$65$$66$", "n", QStringLiteral("AB")},
       {"X ab=1 b=2", "b", QStringLiteral("2")},        // "b" does not match inside "ab"
+      {"X n=$36$49$$49$", "n", QStringLiteral("$49$1")},  // a decoded "$" opens no escape
+      {"X n=$70000$49$", "n", QStringLiteral("$70000$49$")},  // nor does the end of one kept
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(std::string(c.reply) + " / " + c.name);
     EXPECT_EQ(SubM::getMsgValue(QString::fromUtf8(c.reply), QString::fromUtf8(c.name)), c.value);
   }
+}
+
+TEST(ReplyMessage, AValueOfTwoHundredThousandEscapesDecodesWhole) {
+  QString raw, expected;
+  for (int i = 0; i < 200000; ++i) {
+    const char16_t unit = char16_t(0x4e00 + i % 5000);
+    raw += i % 2 ? QStringLiteral("$%1$").arg(uint(unit)) : QStringLiteral("$0x%1$").arg(uint(unit), 0, 16);
+    expected += QChar(unit);
+    if (i % 1000 == 0) {
+      raw += QStringLiteral("a_");
+      expected += QStringLiteral("a_");
+    }
+  }
+  EXPECT_EQ(SubM::getMsgValue(QStringLiteral("VELTROWEBMESSAGE return=OK v=") + raw + QStringLiteral(" w=1"), QStringLiteral("v")),
+            expected);
 }
 
 TEST(ReplyMessage, HighEscapesGiveTheirUnit) {

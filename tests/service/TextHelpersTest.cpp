@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QLocale>
 
 #include "client/service/SubM.h"
+#include "client/session/AccountLines.h"
 
 namespace {
 
@@ -38,6 +41,17 @@ TEST(FormatSize, UnitsBoundariesAndGrouping) {
     EXPECT_EQ(SubM::FormatSize(c.value, c.digits), QString::fromUtf8(c.text));
   }
   EXPECT_EQ(SubM::FormatSize(1572864.0, 2), QStringLiteral("1.50MB"));
+}
+
+TEST(FormatSize, FiguresBeyondAnyNumberShowAsNone) {
+  const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));  // past the largest double
+  EXPECT_EQ(SubM::leadingNumber(huge), 0.0);
+  EXPECT_EQ(SubM::FormatSize(huge, 2), QStringLiteral("0B"));
+  EXPECT_EQ(SubM::FormatSize(std::numeric_limits<double>::infinity(), 2), QStringLiteral("0B"));
+  EXPECT_EQ(SubM::FormatSize(-std::numeric_limits<double>::infinity(), 2), QStringLiteral("0B"));
+  EXPECT_EQ(SubM::FormatSize(std::numeric_limits<double>::quiet_NaN(), 2), QStringLiteral("0B"));
+  EXPECT_EQ(AccountLines::levelText(-1), QStringLiteral("0 级 子爵"));
+  EXPECT_EQ(AccountLines::levelText(12), QStringLiteral("12 级 伯爵"));
 }
 
 TEST(FormatSize, GroupingIgnoresTheLocale) {

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -69,6 +73,20 @@ TEST_F(TaskRulesTest, CheckLocalFileCollectsItsReasonsInOrder) {
     EXPECT_EQ(UpQuerer::CheckLocalFile(path), c.expected);
     if (c.size >= 0) QFile::remove(path);
   }
+}
+
+TEST_F(TaskRulesTest, ANameTheSystemEncodingCannotHoldIsSaidSoNotTakenForAnEmptyFile) {
+  // Bytes that are no UTF-8: the name reaches the client with replacement characters.
+  QDir().mkpath(folder->file(QStringLiteral("files")));
+  const QByteArray raw = QFile::encodeName(folder->file(QStringLiteral("files/"))) + "\xB8\xE8\xC7\xFA.mp3";
+  const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "data", 4), 4);
+  ::close(fd);
+  const QString seen = QFile::decodeName(raw);
+  ASSERT_TRUE(seen.contains(QChar::ReplacementCharacter));
+  EXPECT_EQ(UpQuerer::CheckLocalFile(seen), kCrLf + QStringLiteral("文件名含有系统编码无法表示的字符，无法读取，请改名后再添加。"));
+  ::unlink(raw.constData());
 }
 
 TEST_F(TaskRulesTest, AnEmptyBlockedKeywordOccursInEveryNonEmptyText) {

@@ -138,6 +138,22 @@ TEST_F(CliHardeningTest, AStoreHeldByAnotherProcessIsAnErrorNotAnEmptyList) {
   EXPECT_EQ(local(QStringLiteral("list")).out.count(QStringLiteral("\t\t>")), 1);  // nothing lost
 }
 
+TEST_F(CliHardeningTest, ARemoveWhileAnotherProcessHoldsTheStoreSaysItIsBusy) {
+  const QString path = makeFile(QStringLiteral("busy.bin"), 3000, unique());
+  ASSERT_EQ(add(path).status, 0);
+  const QByteArray lockPath = QFile::encodeName(storePath() + QStringLiteral(".lock"));
+  const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const CtlResult removed = local(QStringLiteral("remove"), {SubM::GetFileTag(path)});
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_FALSE(removed.err.contains(QStringLiteral("no stored task"))) << removed.err.toStdString();
+  EXPECT_TRUE(removed.err.contains(QStringLiteral("任务列表正被另一个程序使用"))) << removed.err.toStdString();
+  EXPECT_EQ(local(QStringLiteral("list")).out.count(QStringLiteral("\t\t>")), 1);  // still there
+}
+
 TEST_F(CliHardeningTest, TwoRunsAtOnceRegisterEachFileOnce) {
   QSet<QString> tags;
   for (int i = 0; i < 8; ++i) {
@@ -230,6 +246,27 @@ TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothi
   EXPECT_EQ(stored, tags);
   EXPECT_EQ(local(QStringLiteral("list")).out, QString()) << again.err.toStdString();
   EXPECT_TRUE(QDir(folder->file(QStringLiteral("MessionData.xml.records"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(CliHardeningTest, ARunKilledWhileItsRegistrationsAnswerIsOnTheWayRegistersOnce) {
+  const QString path = makeFile(QStringLiteral("answer-lost.bin"), 20000, unique());
+  ASSERT_EQ(add(path).status, 0);
+  const QString tag = SubM::GetFileTag(path);
+  // The service registers the file at once and keeps its answer back.
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 60}});
+  auto run = startRun();
+  killOnce(*run, [&] { return !registrations().isEmpty(); });
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(files().size(), 1);
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 0}});
+
+  const CtlResult again = ctl(QStringLiteral("run"));
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.out.contains(QStringLiteral("文件已经登记，删除任务。"))) << again.out.toStdString();
+  EXPECT_EQ(registrations().size(), 1);
+  EXPECT_EQ(files().size(), 1);
+  EXPECT_EQ(files().first().toObject()[QStringLiteral("FileETag")].toString(), tag);
+  EXPECT_EQ(local(QStringLiteral("list")).out, QString());
 }
 
 TEST_F(CliHardeningTest, ControlCharactersFromTheServiceAreShownEscaped) {

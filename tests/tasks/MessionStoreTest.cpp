@@ -96,7 +96,7 @@ TEST_F(TaskStoreTest, GetNextSkipsExcludedTasks) {
 
 TEST_F(TaskStoreTest, EveryFieldSurvivesTheRoundTrip) {
   MessionInfo t;
-  t.setFID(-123456);
+  t.setFID(2147483647);
   t.setLocalFile(QStringLiteral("/home/用户/朱镕基 & <co> \"q\" 'a'.mp3"));
   t.setRemoteFileName(QStringLiteral("其他 镕.mp3"));
   t.setContent(QStringLiteral("第一行\r\n第二行\n\ttab ]]> &amp; é 😀 體"));
@@ -126,7 +126,7 @@ TEST_F(TaskStoreTest, EveryFieldSurvivesTheRoundTrip) {
 
   // GB2312 on disk; what it cannot hold as numeric references; the password only protected.
   const QByteArray bytes = storeBytes();
-  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FID>-123456</FID>"));
+  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FID>2147483647</FID>"));
   EXPECT_TRUE(bytes.endsWith("</root>\r\n"));
   EXPECT_TRUE(bytes.contains(Cp936::encode(u"第一行")));
   EXPECT_TRUE(bytes.contains("&#38229;"));   // 镕, outside GB2312
@@ -246,6 +246,7 @@ TEST_F(TaskStoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
   const QList<Case> cases = {
       {"state not a number", "abc", {}, "0", QStringLiteral("类型不匹配 错误 13")},
       {"id out of range", "0", {}, "99999999999", QStringLiteral("溢出 错误 6")},
+      {"negative id", "0", {}, "-5", QStringLiteral("溢出 错误 6")},
       {"protected value of another key", "0", "dp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "0",
        QStringLiteral("无法读取加锁密码")},
   };
@@ -264,6 +265,21 @@ TEST_F(TaskStoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
   writeStore(storeOf("<Mession><FETag>" + randomTag().toLatin1() + "</FETag></Mession>" + record(good.toLatin1(), "2")));
   EXPECT_EQ(UpQuerer::RefreshMession(), QStringList{QStringLiteral("0(2)\tx.bin\t\t>") + good});
   EXPECT_TRUE(logText().contains(QStringLiteral("{UpQuerer.RefreshMession()}:对象变量或 With 块变量未设置 错误 91")));
+}
+
+TEST_F(TaskStoreTest, ANegativeFileNumberIsNeverStored) {
+  MessionInfo t;
+  t.setFETag(randomTag());
+  t.setLocalFile(QStringLiteral("/x/a.bin"));
+  ASSERT_TRUE(t.AddMession());
+  const QByteArray before = storeBytes();
+  t.setFID(-5);
+  EXPECT_FALSE(t.SaveMession());
+  MessionInfo other = t;
+  other.setFETag(randomTag());
+  EXPECT_FALSE(other.AddMession());
+  EXPECT_EQ(storeBytes(), before);
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.AddMession()}无效的过程调用或参数 错误 5"))) << logText().toStdString();
 }
 
 TEST_F(TaskStoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {

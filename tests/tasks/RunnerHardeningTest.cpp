@@ -211,6 +211,42 @@ TEST_F(RunnerHardeningTest, RecordsNoStoredTaskSpeaksForNeitherStayNorMisleadALa
   EXPECT_EQ(QDir(records).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
+TEST_F(RunnerHardeningTest, ARegistrationAnsweredAfterTheLimitIsNotSentAgain) {
+  const MessionInfo task = addTask(QStringLiteral("slow-answer.bin"), 6000, unique());
+  // Every registration is done at once and answered 35 s later, past the client's 30 s.
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 35}, {QStringLiteral("holds"), 20}});
+  runner->GO();
+  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 0}});
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Registered});
+  EXPECT_EQ(countOf(QStringLiteral("文件已经登记，删除任务。")), 1);
+  EXPECT_EQ(registrations().size(), 1);
+  EXPECT_EQ(files().size(), 1);
+  EXPECT_FALSE(UpQuerer::getMession(task.FETag()));
+}
+
+TEST_F(RunnerHardeningTest, AFileThatGrowsWhileItIsSentIsNotRegistered) {
+  const MessionInfo task = addTask(QStringLiteral("growing.bin"), 2 << 20, unique());
+  bool grown = false;
+  QObject::connect(runner.get(), &MessionGO::StutesChange, [&](const QString&) {
+    // Once bytes travel, a writer appends to the file.
+    if (grown || runner->SendBytes() == 0) return;
+    grown = true;
+    QFile f(task.LocalFile());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(5000, 'g'));
+  });
+  runner->setRetryFailedTasks(false);
+  runner->GO();
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Failed});
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString& s) {
+    return s.startsWith(QStringLiteral("文件在上传过程中被改动（大小由 %1 字节变为 %2 字节）").arg(2 << 20).arg((2 << 20) + 5000));
+  }));
+  EXPECT_TRUE(registrations().isEmpty());
+  EXPECT_EQ(countOf(QStringLiteral("上传文件...")), 1);  // sent once, not again and again
+  EXPECT_EQ(UpQuerer::getMession(task.FETag())->UpLoadState(), 2);
+}
+
 TEST_F(RunnerHardeningTest, ARegistrationRedirectedToAnotherHostIsNeverPostedThere) {
   const MessionInfo task = addTask(QStringLiteral("redirected.bin"), 7000, unique());
   // The service's pages under a prefix of this test: the tag check is sent on (a GET to the same

@@ -14,6 +14,8 @@ for another FID the service must hold that number under that tag. Anything else 
 
 Control (POST /_dev/upload, JSON):
   {"user": U, "refuse": N}        the next N registrations of U answer Fail
+  {"user": U, "hold": S, "holds": N}  the next N (default 1) registrations of U are done at once
+                                  and answered only S seconds later
   {"user": U, "cut_after": N}     the next upload of U's FTP account loses its data connection
                                   after N bytes (the server keeps exactly N bytes, answers 426)
   {"tag": T, "reply": TEXT}       AcceptFileETag.asp answers TEXT for T ("reply": null clears)
@@ -25,13 +27,14 @@ import json
 import os
 import re
 import socket
+import time
 import urllib.parse
 
 from pyftpdlib.ioloop import RetryError
 from pyftpdlib.log import logger
 
 from veltro_dev.accounts import ftp_user_name, store
-from veltro_dev.app import Response
+from veltro_dev.app import MAX_DELAY, Response
 
 CLIENT_BASE = "/veltro/client/"
 FIELDS = ("FileName", "pTypeID", "mTypeID", "Content", "FileSize", "FileETag", "FileLockType",
@@ -91,6 +94,7 @@ def register(app):
         "tag_replies": {},      # tag -> AcceptFileETag.asp reply as it is
         "refuse": {},           # lower-case user -> registrations still to refuse
         "cuts": {},             # FTP user -> bytes after which the next upload is cut
+        "holds": {},            # lower-case user -> [seconds, registrations still to hold]
     })
     accounts = store(app)
 
@@ -191,6 +195,15 @@ def register(app):
             record = dict(f)
             record.update({"fid": fid, "user": account["user"], "posted_fid": f["FID"]})
             state["files"].append(record)
+            hold = state["holds"].get(account["user"].lower())
+            seconds = 0.0
+            if hold:
+                seconds = min(hold[0], MAX_DELAY)
+                hold[1] -= 1
+                if hold[1] <= 0:
+                    del state["holds"][account["user"].lower()]
+        if seconds:
+            time.sleep(seconds)  # the file is registered; only the answer waits
         return Response("OK")
 
     # --- control -----------------------------------------------------------------------------
@@ -218,6 +231,8 @@ def register(app):
             with app.lock:
                 if "refuse" in wanted:
                     state["refuse"][account["user"].lower()] = int(wanted["refuse"])
+                if "hold" in wanted:
+                    state["holds"][account["user"].lower()] = [float(wanted["hold"]), int(wanted.get("holds", 1))]
                 if "cut_after" in wanted:
                     state["cuts"][ftp_user_name(account)] = int(wanted["cut_after"])
         return Response.json({"ok": True})
