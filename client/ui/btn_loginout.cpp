@@ -103,7 +103,7 @@ btn_loginout::btn_loginout(QWidget* parent)
   buildQuickLinks();
   buildSearch();
   buildMemberCard();
-  banner_ = new StatusBanner(this);
+  banner_ = new StatusBanner(this, StatusBanner::Slides::OnTheClock);
 
   connect(loginPanel_, &LoginPanel::loginRequested, this, [this] { login(); });
   connect(loginPanel_, &LoginPanel::passwordEntered, this, &btn_loginout::passwordEntered);
