@@ -302,7 +302,7 @@ class Desk:
         first = max(i for i, r in enumerate(sent) if r["query"].startswith("action=login&"))
         upto = next(i for i in range(first, len(sent))
                     if re.match(r"action=(getUserInfo|refreshdata)&", sent[i]["query"]))
-        chain = sent[first:upto + 1]
+        chain = [r for r in sent[first:upto + 1] if not r["path"].endswith(("/main.asp", "/mywuping.asp"))]
         times = []
         for _ in range(rounds):
             opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(CookieJar()))
