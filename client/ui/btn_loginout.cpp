@@ -1,11 +1,14 @@
 #include "client/ui/btn_loginout.h"
 
+#include <utility>
+
 #include <malloc.h>
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +42,7 @@
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
 #include "client/ui/web/WebView.h"
+#include "platform/EventWait.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -116,6 +120,12 @@ btn_loginout::btn_loginout(QWidget* parent)
   connect(accountPanel_, &AccountPanel::goodsPagePressed, this, [this] { web_->Navigate(SiteLinks::goodsPage()); });
   connect(menuBar_, &MenuBar::clicked, this, &btn_loginout::menuClicked);
   connect(web_, &WebView::DownloadComplete, this, [this] { GoodsBinding::bind(*web_); });
+  connect(web_, &QWebEngineView::loadStarted, this, [this] { webLoading_ = true; });
+  connect(web_, &QWebEngineView::loadFinished, this, [this] {
+    webLoading_ = false;
+    if (!std::exchange(reloadAfterLoad_, false)) return;
+    web_->Refresh();
+  });
   timer1_.setInterval(1000);
   connect(&timer1_, &QTimer::timeout, this, &btn_loginout::Timer1_Timer);
 
@@ -256,8 +266,18 @@ btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) 
     return Start::Restarted;
   }
   QCoreApplication::processEvents();
-  if (state.rememberPass && state.autoMode) login();
+  if (state.rememberPass && state.autoMode) {
+    waitForHomePage();
+    login();
+  }
   return ended_ ? Start::Restarted : Start::Shown;
+}
+
+// The login's requests hold the interface thread, and the web engine's work on it with them:
+// the automatic login lets the home page come first, for a bounded time.
+void btn_loginout::waitForHomePage() {
+  QDeadlineTimer limit(kHomePageWaitMs);
+  while (webLoading_ && !limit.hasExpired() && !ended_) EventWait::step();
 }
 
 void btn_loginout::restartMinimised() {
@@ -321,7 +341,15 @@ void btn_loginout::headPicture(const QString& path) {
   if (picture.load(path)) headImg_->setPixmap(picture);
 }
 
-void btn_loginout::reloadWebPage() { web_->Refresh(); }
+// A page still loading when the login ends was asked for before it: it is reloaded once it is
+// there, rather than its load being cut short and started again.
+void btn_loginout::reloadWebPage() {
+  if (webLoading_) {
+    reloadAfterLoad_ = true;
+    return;
+  }
+  web_->Refresh();
+}
 
 void btn_loginout::passwordEntered() {
   Variable::pMode = 0;
@@ -382,6 +410,8 @@ void btn_loginout::Home_Face() {
   Web_Face();
   Login_Face();
   Menu_Enabled();
+  // Loading from here on, though the engine reports the load's start only later.
+  webLoading_ = true;
   web_->Navigate(SiteLinks::homePage());
 }
 

@@ -162,6 +162,10 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
 
   bool isLogin_ = false;
   bool ended_ = false;
+  static constexpr int kHomePageWaitMs = 3000;
+  void waitForHomePage();
+  bool webLoading_ = false;       // the web panel's page is on its way
+  bool reloadAfterLoad_ = false;  // and the login asked for it again meanwhile
   bool closed_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes
