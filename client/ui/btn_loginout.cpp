@@ -88,11 +88,11 @@ void openInBrowser(const QUrl& address) {
 btn_loginout::btn_loginout(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      loginPanel_(new LoginPanel(this)),
-      accountPanel_(new AccountPanel(this)),
-      menuBar_(new MenuBar(this)),
       webBg_(new QWidget(this)),
-      web_(new WebView(webBg_)) {
+      web_(new WebView(webBg_)),
+      loginPanel_((web_->Navigate(SiteLinks::homePage()), new LoginPanel(this))),
+      accountPanel_(new AccountPanel(this)),
+      menuBar_(new MenuBar(this)) {
   setObjectName(QStringLiteral("btn_loginout"));
   setWindowTitle(QStringLiteral("VELTRO 网络存储专家  v") + Variable::AppVersion);
   setFixedSize(Twips::size(kWidthTwips, kHeightTwips));
@@ -129,8 +129,12 @@ btn_loginout::btn_loginout(QWidget* parent)
   timer1_.setInterval(1000);
   connect(&timer1_, &QTimer::timeout, this, &btn_loginout::Timer1_Timer);
 
-  // What the window shows before the start-up sequence runs.
-  Home_Face();
+  // What the window shows before the start-up sequence runs: the home face, whose page is
+  // already on its way.
+  webLoading_ = true;
+  Web_Face();
+  Login_Face();
+  Menu_Enabled();
   Menu_Face();
   Info_Face();
 }
