@@ -241,6 +241,25 @@ void btn_loginout::buildMemberCard() {
 
 // --- start-up, login, logout, closing -------------------------------------------------------
 
+namespace {
+
+// Calls back on every paint of the watched widget.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
 btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) {
   setWindowTitle(QStringLiteral("VELTRO 网络存储专家  v") + Variable::AppVersion);
   isLogin_ = false;
@@ -278,10 +297,15 @@ btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) 
 }
 
 // The login's requests hold the interface thread, and the web engine's work on it with them:
-// the automatic login lets the home page come first, for a bounded time.
+// the automatic login lets the home page come first, loaded and on the screen, for a bounded time.
 void btn_loginout::waitForHomePage() {
   QDeadlineTimer limit(kHomePageWaitMs);
-  while (webLoading_ && !limit.hasExpired() && !ended_) EventWait::step();
+  bool painted = false;
+  QWidget* frames = web_->focusProxy();
+  PaintWatch watch([&] { painted = !webLoading_; });
+  if (frames) frames->installEventFilter(&watch);
+  while ((webLoading_ || (frames && !painted)) && !limit.hasExpired() && !ended_) EventWait::step();
+  if (frames) frames->removeEventFilter(&watch);
 }
 
 void btn_loginout::restartMinimised() {
