@@ -1,48 +1,13 @@
-#include <cstdio>
-#include <ctime>
-
 #include <QApplication>
-#include <QEvent>
 #include <QStringList>
-#include <QTimer>
 
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form1.h"
 #include "client/ui/ClientStart.h"
 #include "client/ui/Gallery.h"
+#include "client/ui/PaintStamps.h"
 #include "client/ui/skin/Fonts.h"
 #include "client/ui/web/WebEngineSetup.h"
-
-namespace {
-
-// With VELTRO_PAINT_STAMPS set, prints "painted SECONDS" (CLOCK_MONOTONIC) after each burst of
-// painting, once the frame is on the screen: the start-up benchmark takes the first line, the
-// screenshot script waits for the frame after a change.
-class PaintStamps : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !pending_) {
-      pending_ = true;
-      // Painted frames are flushed to the window right after the paint events; stamp after that.
-      QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        printf("painted %.6f\n", double(now.tv_sec) + double(now.tv_nsec) / 1e9);
-        fflush(stdout);
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool pending_ = false;
-};
-
-}  // namespace
 
 // veltro.exe: the window client. It starts in its agreement window, which opens the main window.
 int main(int argc, char** argv) {
@@ -58,7 +23,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Fonts::installSubstitutions();
     PaintStamps stamps;
-    if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
+    if (PaintStamps::wanted()) app.installEventFilter(&stamps);
     Gallery gallery;
     gallery.show();
     return app.exec();
@@ -67,7 +32,7 @@ int main(int argc, char** argv) {
   PaintStamps stamps;
   const bool minimised = arguments.contains(Form1::kRestartArgument);
   return runClient(argc, argv, [&stamps, minimised]() -> QWidget* {
-    if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) qApp->installEventFilter(&stamps);
+    if (PaintStamps::wanted()) qApp->installEventFilter(&stamps);
     return ClientStart::openMainWindow(minimised);
   });
 }

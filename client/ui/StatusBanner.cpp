@@ -17,11 +17,15 @@ constexpr int kIconDrop = 225, kLabelDrop = 75;
 
 }  // namespace
 
-StatusBanner::StatusBanner(QWidget* window)
+StatusBanner::StatusBanner(QWidget* window, Slides slides, std::shared_ptr<BannerClock> clock)
     : QObject(window),
       image8_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image8.svg"), window)),
       image9_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image9.svg"), window)),
-      label1_(new QLabel(QStringLiteral("Info"), window)) {
+      label1_(new QLabel(QStringLiteral("Info"), window)),
+      slides_(slides),
+      clock_(std::move(clock)),
+      holdTimer_(clock_->timer(kHoldTickMs, [this] { Timer2_Timer(); })),
+      stepTimer_(clock_->timer(kStepMs, [this] { step(); })) {
   image8_->setObjectName(QStringLiteral("Image8"));
   image9_->setObjectName(QStringLiteral("Image9"));
   label1_->setObjectName(QStringLiteral("Label1"));
@@ -35,9 +39,9 @@ StatusBanner::StatusBanner(QWidget* window)
   label1_->setPalette(palette);
   label1_->resize(Twips::size(kImageWidth - 900, 255));
   label1_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  timer_.setInterval(1000);
-  connect(&timer_, &QTimer::timeout, this, &StatusBanner::Timer2_Timer);
 }
+
+StatusBanner::~StatusBanner() = default;
 
 QString StatusBanner::text() const { return label1_->text(); }
 
@@ -53,7 +57,9 @@ void StatusBanner::place(int imageTop) {
 }
 
 void StatusBanner::Info_Face() {
-  timer_.stop();
+  holdTimer_->stop();
+  stepTimer_->stop();
+  motion_ = Motion::None;
   hold_ = 0;
   label1_->setText(QString());
   place(-kImageHeight);
@@ -61,42 +67,58 @@ void StatusBanner::Info_Face() {
 
 void StatusBanner::showMsg(const QString& msg) {
   label1_->setText(msg);
-  if (slidingUp_) upInterrupted_ = true;
-  // A message that arrives while the banner is on its way down rides along with that slide.
-  if (!slidingDown_) slideDown();
   hold_ = kHoldTicks;
-  timer_.start();
-}
-
-// Each step yields to the event loop (and waits at most 1 ms for the next event), so the
-// window paints the move and other handlers run meanwhile.
-void StatusBanner::slideDown() {
-  slidingDown_ = true;
-  lastSteps_ = 0;
-  for (int p = -imageTop_; p >= kRestDepth; p -= kStepTwips) {
-    place(-p);
-    ++lastSteps_;
-    EventWait::step();
-  }
-  slidingDown_ = false;
-}
-
-void StatusBanner::slideUp() {
-  slidingUp_ = true;
-  upInterrupted_ = false;
-  lastSteps_ = 0;
-  for (int p = -imageTop_; p <= kImageHeight && !upInterrupted_; p += kStepTwips) {
-    place(-p);
-    ++lastSteps_;
-    EventWait::step();
-  }
-  slidingUp_ = false;
+  // A message that arrives while the banner is on its way down rides along with that slide;
+  // the stay begins when the banner rests.
+  if (motion_ == Motion::Down) return;
+  holdTimer_->stop();
+  startSlide(Motion::Down);
 }
 
 void StatusBanner::Timer2_Timer() {
   if (--hold_ > 0) return;
-  timer_.stop();
-  slideUp();
+  holdTimer_->stop();
+  startSlide(Motion::Up);
+}
+
+// The first move is made at once (from where the banner is); the rest follow either here, each
+// with a yield to the event loop, or on the step timer.
+void StatusBanner::startSlide(Motion motion) {
+  motion_ = motion;
+  depth_ = -imageTop_;
+  lastSteps_ = 0;
+  step();
+  if (motion_ != motion) return;
+  if (slides_ == Slides::OnTheClock) {
+    stepTimer_->start();
+  } else {
+    finishInTheCall();
+  }
+}
+
+void StatusBanner::finishInTheCall() {
+  const Motion motion = motion_;
+  while (motion_ == motion) {
+    EventWait::step();
+    // A message during the slide up has sent the banner down in a call of its own.
+    if (motion_ == motion) step();
+  }
+}
+
+void StatusBanner::step() {
+  const bool down = motion_ == Motion::Down;
+  if (motion_ == Motion::None) return;
+  if (down ? depth_ >= kRestDepth : depth_ <= kImageHeight) {
+    place(-depth_);
+    ++lastSteps_;
+    depth_ += down ? -kStepTwips : kStepTwips;
+  }
+  if (down ? depth_ >= kRestDepth : depth_ <= kImageHeight) return;
+  motion_ = Motion::None;
+  stepTimer_->stop();
+  if (!down) return;
+  hold_ = kHoldTicks;
+  holdTimer_->start();
 }
 
 void StatusBanner::raise() {

@@ -1,11 +1,14 @@
 #include "client/ui/btn_loginout.h"
 
+#include <utility>
+
 #include <malloc.h>
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +42,7 @@
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
 #include "client/ui/web/WebView.h"
+#include "platform/EventWait.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -84,11 +88,11 @@ void openInBrowser(const QUrl& address) {
 btn_loginout::btn_loginout(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      loginPanel_(new LoginPanel(this)),
-      accountPanel_(new AccountPanel(this)),
-      menuBar_(new MenuBar(this)),
       webBg_(new QWidget(this)),
-      web_(new WebView(webBg_)) {
+      web_(new WebView(webBg_)),
+      loginPanel_((web_->Navigate(SiteLinks::homePage()), new LoginPanel(this))),
+      accountPanel_(new AccountPanel(this)),
+      menuBar_(new MenuBar(this)) {
   setObjectName(QStringLiteral("btn_loginout"));
   setWindowTitle(QStringLiteral("VELTRO 网络存储专家  v") + Variable::AppVersion);
   setFixedSize(Twips::size(kWidthTwips, kHeightTwips));
@@ -103,7 +107,7 @@ btn_loginout::btn_loginout(QWidget* parent)
   buildQuickLinks();
   buildSearch();
   buildMemberCard();
-  banner_ = new StatusBanner(this);
+  banner_ = new StatusBanner(this, StatusBanner::Slides::OnTheClock);
 
   connect(loginPanel_, &LoginPanel::loginRequested, this, [this] { login(); });
   connect(loginPanel_, &LoginPanel::passwordEntered, this, &btn_loginout::passwordEntered);
@@ -116,11 +120,21 @@ btn_loginout::btn_loginout(QWidget* parent)
   connect(accountPanel_, &AccountPanel::goodsPagePressed, this, [this] { web_->Navigate(SiteLinks::goodsPage()); });
   connect(menuBar_, &MenuBar::clicked, this, &btn_loginout::menuClicked);
   connect(web_, &WebView::DownloadComplete, this, [this] { GoodsBinding::bind(*web_); });
+  connect(web_, &QWebEngineView::loadStarted, this, [this] { webLoading_ = true; });
+  connect(web_, &QWebEngineView::loadFinished, this, [this] {
+    webLoading_ = false;
+    if (!std::exchange(reloadAfterLoad_, false)) return;
+    web_->Refresh();
+  });
   timer1_.setInterval(1000);
   connect(&timer1_, &QTimer::timeout, this, &btn_loginout::Timer1_Timer);
 
-  // What the window shows before the start-up sequence runs.
-  Home_Face();
+  // What the window shows before the start-up sequence runs: the home face, whose page is
+  // already on its way.
+  webLoading_ = true;
+  Web_Face();
+  Login_Face();
+  Menu_Enabled();
   Menu_Face();
   Info_Face();
 }
@@ -227,6 +241,25 @@ void btn_loginout::buildMemberCard() {
 
 // --- start-up, login, logout, closing -------------------------------------------------------
 
+namespace {
+
+// Calls back on every paint of the watched widget.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
 btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) {
   setWindowTitle(QStringLiteral("VELTRO 网络存储专家  v") + Variable::AppVersion);
   isLogin_ = false;
@@ -256,8 +289,23 @@ btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) 
     return Start::Restarted;
   }
   QCoreApplication::processEvents();
-  if (state.rememberPass && state.autoMode) login();
+  if (state.rememberPass && state.autoMode) {
+    waitForHomePage();
+    login();
+  }
   return ended_ ? Start::Restarted : Start::Shown;
+}
+
+// The login's requests hold the interface thread, and the web engine's work on it with them:
+// the automatic login lets the home page come first, loaded and on the screen, for a bounded time.
+void btn_loginout::waitForHomePage() {
+  QDeadlineTimer limit(kHomePageWaitMs);
+  bool painted = false;
+  QWidget* frames = web_->focusProxy();
+  PaintWatch watch([&] { painted = !webLoading_; });
+  if (frames) frames->installEventFilter(&watch);
+  while ((webLoading_ || (frames && !painted)) && !limit.hasExpired() && !ended_) EventWait::step();
+  if (frames) frames->removeEventFilter(&watch);
 }
 
 void btn_loginout::restartMinimised() {
@@ -321,7 +369,15 @@ void btn_loginout::headPicture(const QString& path) {
   if (picture.load(path)) headImg_->setPixmap(picture);
 }
 
-void btn_loginout::reloadWebPage() { web_->Refresh(); }
+// A page still loading when the login ends was asked for before it: it is reloaded once it is
+// there, rather than its load being cut short and started again.
+void btn_loginout::reloadWebPage() {
+  if (webLoading_) {
+    reloadAfterLoad_ = true;
+    return;
+  }
+  web_->Refresh();
+}
 
 void btn_loginout::passwordEntered() {
   Variable::pMode = 0;
@@ -382,6 +438,8 @@ void btn_loginout::Home_Face() {
   Web_Face();
   Login_Face();
   Menu_Enabled();
+  // Loading from here on, though the engine reports the load's start only later.
+  webLoading_ = true;
   web_->Navigate(SiteLinks::homePage());
 }
 

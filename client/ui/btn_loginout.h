@@ -135,6 +135,9 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
 
   MessionGO MessionQuerer_;
   std::unique_ptr<SingleInstance> instance_;
+  // First, so the home page loads while the rest of the window is built.
+  QWidget* webBg_;
+  WebView* web_;
   LoginPanel* loginPanel_;
   AccountPanel* accountPanel_;
   MenuBar* menuBar_;
@@ -145,8 +148,6 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   QLabel* txtExp_ = nullptr;
   QLabel* txtOnline_ = nullptr;
   QLabel* headImg_ = nullptr;
-  QWidget* webBg_;
-  WebView* web_;
   QLineEdit* search_ = nullptr;
   std::array<SkinImage*, 2> searchButton_{};
   LinkLabel* adSearch_ = nullptr;
@@ -162,6 +163,10 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
 
   bool isLogin_ = false;
   bool ended_ = false;
+  static constexpr int kHomePageWaitMs = 3000;
+  void waitForHomePage();
+  bool webLoading_ = false;       // the web panel's page is on its way
+  bool reloadAfterLoad_ = false;  // and the login asked for it again meanwhile
   bool closed_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes

@@ -6,23 +6,8 @@
 #include "client/words/DictionaryResource.h"
 #include "platform/Cp936.h"
 
-namespace {
-
-constexpr qsizetype kLengthBits = 32;
-
-std::u16string_view viewOf(QStringView s) { return {s.utf16(), size_t(s.size())}; }
-
-}  // namespace
-
-TitleDictionary::TitleDictionary(QByteArrayView resourceBytes) : text_(Cp936::decode(resourceBytes)) {
-  const QList<QStringView> lines = DictionaryResource::titleLines(text_);
-  titles_.reserve(size_t(lines.size()));
-  for (QStringView line : lines) {
-    titles_.insert(viewOf(line));
-    if (line.size() < kLengthBits) lengths_ |= quint32(1) << line.size();
-    else hasLongTitles_ = true;
-  }
-}
+TitleDictionary::TitleDictionary(QByteArrayView resourceBytes)
+    : text_(Cp936::decode(resourceBytes)), trie_(DictionaryResource::titleLines(text_)) {}
 
 int TitleDictionary::resourceFor(int sType) {
   switch (sType) {
@@ -42,11 +27,3 @@ const TitleDictionary* TitleDictionary::forType(int sType) {
   return slot.get();
 }
 
-bool TitleDictionary::contains(QStringView candidate) const {
-  if (candidate.size() < kLengthBits) {
-    if (!(lengths_ & (quint32(1) << candidate.size()))) return false;
-  } else if (!hasLongTitles_) {
-    return false;
-  }
-  return titles_.count(viewOf(candidate)) != 0;
-}

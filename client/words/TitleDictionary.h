@@ -1,15 +1,14 @@
 #pragma once
 
-#include <string_view>
-#include <unordered_set>
-
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
-// One title dictionary held as a set of its title lines, so a lookup costs a hash instead of a
-// search through the whole text. Membership is exactly "the decoded text contains CR LF, the
-// candidate, CR LF" for any candidate without CR or LF.
+#include "client/words/ReversedTitleTrie.h"
+
+// One title dictionary held as a trie of its reversed title lines, so a splitter walks back from
+// an end position instead of searching the whole text. Membership is exactly "the decoded text
+// contains CR LF, the candidate, CR LF" for any candidate without CR or LF.
 class TitleDictionary {
  public:
   // From resource bytes in code page 936.
@@ -23,15 +22,18 @@ class TitleDictionary {
   // The resource number of a type (101, 102, 103), or 0.
   static int resourceFor(int sType);
 
-  bool contains(QStringView candidate) const;
+  bool contains(QStringView candidate) const { return trie_.contains(candidate); }
+  // The start of the longest title of shortest to longest code units that ends just before end
+  // in text, or -1.
+  qsizetype longestTitleEndingAt(QStringView text, qsizetype end, qsizetype shortest, qsizetype longest) const {
+    return trie_.longestEndingAt(text, end, shortest, longest);
+  }
   // Distinct title lines.
-  qsizetype size() const { return titles_.size(); }
+  qsizetype size() const { return trie_.size(); }
   // The decoded resource text.
   const QString& text() const { return text_; }
 
  private:
   QString text_;
-  std::unordered_set<std::u16string_view> titles_;
-  quint32 lengths_ = 0;  // bit n set: some title has n code units (n < 32)
-  bool hasLongTitles_ = false;
+  ReversedTitleTrie trie_;
 };

@@ -1,8 +1,5 @@
 #include "client/words/WordSplitter.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <QRegularExpression>
 
 #include "client/words/TitleDictionary.h"
@@ -68,42 +65,39 @@ QString WordSplitter::Run(const QString& inString, int sType) const {
   return split(inString, *dictionary);
 }
 
+// The name is cut at punctuation into pieces and each piece is segmented in place. Titles are
+// never empty and never hold a separator, so the joined text has no run of "|" to fold.
 QString WordSplitter::split(const QString& inString, const TitleDictionary& dictionary) const {
-  QString marked = inString;
-  for (QChar& c : marked) {
-    if (TitlePunctuation::contains(c.unicode())) c = separator_.front();
+  QString out = QLatin1String("");
+  std::vector<Found> found;
+  const QStringView name(inString);
+  qsizetype pieceStart = 0;
+  for (qsizetype at = 0; at <= name.size(); ++at) {
+    if (at < name.size() && !TitlePunctuation::contains(name[at].unicode())) continue;
+    segmentPiece(name.sliced(pieceStart, at - pieceStart), dictionary, found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+      out += separator_;
+      out += name.sliced(pieceStart + it->start, it->length);
+    }
+    pieceStart = at + 1;
   }
-  QString joined;
-  for (QStringView piece : QStringView(marked).split(separator_)) joined += segmentPiece(piece, dictionary);
-  QString result = RegReplace(joined, QStringLiteral("\\|+"), separator_);
-  if (result.isNull()) result = QLatin1String("");
-  return result;
+  return out;
 }
 
 // Backward maximum matching: from the end, the longest title of 2 to 16 characters that ends
-// there; characters that end no title are dropped one by one from the right.
-QString WordSplitter::segmentPiece(QStringView piece, const TitleDictionary& dictionary) const {
-  std::vector<QStringView> found;  // right to left
+// there; characters that end no title are dropped one by one from the right. Found right to left.
+void WordSplitter::segmentPiece(QStringView piece, const TitleDictionary& dictionary, std::vector<Found>& found) {
+  found.clear();
   qsizetype end = piece.size();
   while (end >= kShortestTitle) {
-    bool matched = false;
-    for (qsizetype start = std::max<qsizetype>(0, end - kLongestTitle); start <= end - kShortestTitle; ++start) {
-      const QStringView tail = piece.sliced(start, end - start);
-      if (dictionary.contains(tail)) {
-        found.push_back(tail);
-        end = start;
-        matched = true;
-        break;
-      }
+    const qsizetype start = dictionary.longestTitleEndingAt(piece, end, kShortestTitle, kLongestTitle);
+    if (start < 0) {
+      --end;
+      continue;
     }
-    if (!matched) --end;
+    found.push_back({start, end - start});
+    end = start;
   }
-  QString out;
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    out += separator_;
-    out += *it;
-  }
-  return out;
 }
 
 QString WordSplitter::RegReplace(const QString& inString, const QString& RegExpression, const QString& ReplacedExpression) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
 #include <QStringView>
 
@@ -31,7 +33,11 @@ class WordSplitter {
   static constexpr qsizetype kShortestTitle = 2;
 
  private:
-  QString segmentPiece(QStringView piece, const TitleDictionary& dictionary) const;
+  struct Found {
+    qsizetype start;
+    qsizetype length;
+  };
+  static void segmentPiece(QStringView piece, const TitleDictionary& dictionary, std::vector<Found>& found);
 
   QString separator_;
 };
