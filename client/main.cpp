@@ -10,6 +10,7 @@
 #include "client/startup/Form1.h"
 #include "client/ui/ClientStart.h"
 #include "client/ui/Gallery.h"
+#include "client/ui/Verbosity.h"
 #include "client/ui/skin/Fonts.h"
 #include "client/ui/web/WebEngineSetup.h"
 
@@ -46,6 +47,7 @@ class PaintStamps : public QObject {
 
 // veltro.exe: the window client. It starts in its agreement window, which opens the main window.
 int main(int argc, char** argv) {
+  Verbosity::apply(Verbosity::takeFromCommandLine(argc, argv));
   // The web engine's sandbox (off only for root) and the editor page's scheme.
   WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.
