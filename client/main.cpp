@@ -10,6 +10,7 @@
 #include "client/startup/Form1.h"
 #include "client/ui/ClientStart.h"
 #include "client/ui/Gallery.h"
+#include "client/ui/SkinAccessibility.h"
 #include "client/ui/Verbosity.h"
 #include "client/ui/skin/Fonts.h"
 #include "client/ui/web/WebEngineSetup.h"
