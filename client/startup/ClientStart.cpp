@@ -4,8 +4,11 @@
 #include <QPointer>
 
 #include "client/frontend/Frontend.h"
+#include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
+#include "client/ui/InstanceChannel.h"
 #include "client/ui/skin/Fonts.h"
+#include "platform/Paths.h"
 
 int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   // The command line as typed, taken before QApplication removes the options it knows.
@@ -21,12 +24,25 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   {
     Form1 form(commandLine, std::move(openMainWindow));
     QObject::connect(&form, &Form1::ended, &app, [](int code) { QCoreApplication::exit(code); });
+    // While the agreement is up, a second start brings it to the front.
+    FileHandoff::setRaiser([&form] {
+      if (!form.isVisible()) return;
+      form.raise();
+      form.activateWindow();
+    });
+    InstanceChannel channel(Paths::programFolder());
+    QObject::connect(&channel, &InstanceChannel::received, &app, [](const QStringList& files) { FileHandoff::deliver(files); });
+    const QStringList files = FileHandoff::filesIn(commandLine);
     switch (form.Form_Load()) {
       case Form1::Start::AgreementShown:
       case Form1::Start::MainWindowOpened:
+        channel.listen();
+        if (!files.isEmpty()) FileHandoff::deliver(files);
         exitCode = app.exec();
         break;
       case Form1::Start::SecondInstance:
+        // It still ends at once, but hands its file (or its wish for the window) over first.
+        InstanceChannel::handOver(Paths::programFolder(), files);
         exitCode = 0;
         break;
       case Form1::Start::TemporaryFolder:
@@ -37,6 +53,8 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
     // Windows go before the application object does.
     delete form.mainWindow();
   }
+  FileHandoff::setReceiver({});
+  FileHandoff::setRaiser({});
   setFrontend(nullptr);
   return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "client/ui/Description.h"
+#include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/MinFrame.h"
 #include "client/ui/btn_loginout.h"
@@ -16,6 +17,8 @@
 
 namespace ClientStart {
 namespace {
+
+const QString kLoginFirstText = QStringLiteral("请先登录，再上传文件。");
 
 // The description helper: suggestions for the key, the chosen text into the editor page.
 void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
@@ -29,6 +32,31 @@ void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
     return true;
   });
   helper.Load_1();
+}
+
+// Files from a drop, "open with" or a second start open the upload panel with the file picked;
+// a second start without one brings the window back to the front.
+void connectFileHandoff(btn_loginout* window, frm_upload* panel, const std::shared_ptr<QPointer<MinFrame>>& bar) {
+  const auto toFront = [window, bar] {
+    if (!bar->isNull()) (*bar)->close();
+    window->restoreMainWindow();
+  };
+  FileHandoff::setRaiser(toFront);
+  FileHandoff::setReceiver([window, panel, toFront](const QString& file) {
+    toFront();
+    if (!window->IsLogin()) {
+      frontend().messageBox(kLoginFirstText, kProgramTitle, MsgIcon::Information, MsgButtons::Ok);
+      return;
+    }
+    panel->UpLoad_Face();
+    panel->pickFile(file);
+  });
+  QObject::connect(window, &QObject::destroyed, [] {
+    FileHandoff::setReceiver({});
+    FileHandoff::setRaiser({});
+  });
+  FileHandoff::acceptDrops(window);
+  FileHandoff::acceptDrops(panel);
 }
 
 }  // namespace
@@ -55,7 +83,10 @@ QWidget* openMainWindow(bool minimised) {
   auto bar = std::make_shared<QPointer<MinFrame>>();
   window->setMinimisedHandler([window, bar] {
     window->hide();
-    if (bar->isNull()) *bar = new MinFrame(*window);
+    if (bar->isNull()) {
+      *bar = new MinFrame(*window);
+      FileHandoff::acceptDrops(*bar);
+    }
     (*bar)->show();
   });
 
@@ -63,6 +94,7 @@ QWidget* openMainWindow(bool minimised) {
     delete window;
     return nullptr;
   }
+  connectFileHandoff(window, panel, bar);
   return window;
 }
 
