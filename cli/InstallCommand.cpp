@@ -45,8 +45,13 @@ int runInstall(const QStringList& args) {
   const InstallReport report = Agreement::accept();
   for (const QString& path : report.written) Cli::out() << "written: " << path << Qt::endl;
   for (const QString& path : report.failed) Cli::err() << "veltroctl: could not write " << path << Qt::endl;
-  Cli::out() << "installed into " << Paths::programFolder() << Qt::endl;
-  return report.ok() ? Cli::Exit::Success : Cli::Exit::Failed;
+  if (!report.ok()) {
+    Cli::err() << "veltroctl: the install is incomplete (" << report.failed.size() << " of "
+               << report.written.size() + report.failed.size() << " files not written)" << Qt::endl;
+    return Cli::Exit::Failed;
+  }
+  Cli::out() << "installed into " << Paths::dataFolder() << Qt::endl;
+  return Cli::Exit::Success;
 }
 
 const Cli::Registration registration("install", kUsage,

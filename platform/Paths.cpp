@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -47,17 +49,36 @@ void setProgramFolder(const QString& folder) {
   chosenProgramFolder() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
 }
 
+bool programFolderWritable() {
+  const QString folder = programFolder();
+  if (QFileInfo::exists(folder + QLatin1Char('/') + kPackageMarker)) return false;
+  return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString dataFolder() {
+  if (programFolderWritable()) return programFolder();
+  const QString folder = dataHome() + QStringLiteral("/VELTRO/program");
+  if (!QFileInfo(folder).isDir() && QDir().mkpath(folder)) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  return folder;
+}
+
+QString dataPath(const QString& relative) { return resolve(dataFolder(), relative); }
+
+QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
+
+QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
+
 QString gsf() {
   const QString windir = qEnvironmentVariable("VELTRO_WINDIR");
   if (!windir.isEmpty()) return QDir(windir).absolutePath();
-  return xdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QStringLiteral("/VELTRO");
+  return dataHome() + QStringLiteral("/VELTRO");
 }
 
 QString system32() { return resolve(gsf(), QStringLiteral("system32")); }
 
-QString configFolder() {
-  return xdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/VELTRO");
-}
+QString configFolder() { return configHome() + QStringLiteral("/VELTRO"); }
 
 QString resolve(const QString& base, const QString& relative) {
   QString path = base;

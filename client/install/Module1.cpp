@@ -42,7 +42,7 @@ constexpr QFileDevice::Permissions kDesktopLauncher =
 
 void saveInto(InstallReport& report, int resourceId, const QString& path) {
   const QString written = SaveResFile(resourceId, path);
-  report.add(written.isEmpty() ? Paths::programPath(path) : written, !written.isEmpty());
+  report.add(written.isEmpty() ? Paths::dataPath(path) : written, !written.isEmpty());
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ QString SaveResFile(int resourceId, const QString& path) {
   QFile resource(QStringLiteral(":/res/CUSTOM/%1").arg(resourceId));
   if (!resource.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = resource.readAll();
-  const QString target = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : Paths::programPath(path);
+  const QString target = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : Paths::dataPath(path);
   if (!writeWhole(target, bytes, kPlainFile)) return {};
   return target;
 }
@@ -62,7 +62,18 @@ QString linkFolder(LinkPlace place) {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     return desktop.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : desktop;
   }
-  return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+  return Paths::dataHome() + QStringLiteral("/applications");
+}
+
+QString packageLauncher() {
+  QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
+  for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
+    if (!QDir::isAbsolutePath(dir)) continue;
+    const QString launcher = dir + QStringLiteral("/applications/") + kPackageLauncherFile;
+    if (QFileInfo::exists(launcher)) return launcher;
+  }
+  return {};
 }
 
 QString CreateLink(const QString& name, const QString& target, LinkPlace place) {
@@ -79,7 +90,7 @@ QString CreateLink(const QString& name, const QString& target, LinkPlace place) 
 
 InstallReport InstallFiles() {
   InstallReport report;
-  if (!QFileInfo::exists(Paths::programPath(MessionStore::kFileName))) {
+  if (!QFileInfo::exists(Paths::dataPath(MessionStore::kFileName))) {
     saveInto(report, TaskStore, MessionStore::kFileName);
   }
   const struct {
@@ -96,6 +107,8 @@ InstallReport InstallFiles() {
   }
   const QString client = Paths::programFolder() + u'/' + kClientFileName;
   for (const LinkPlace place : {LinkPlace::Desktop, LinkPlace::Programs}) {
+    // The package's own menu entry already starts the client; a second one would show twice.
+    if (place == LinkPlace::Programs && !packageLauncher().isEmpty()) continue;
     const QString link = CreateLink(kShortcutName, client, place);
     report.add(link.isEmpty() ? linkFolder(place) + u'/' + kShortcutName + QStringLiteral(".desktop") : link,
                !link.isEmpty());

@@ -28,7 +28,7 @@ QString DownloadHeadPic() {
     if (!sitePath.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像地址无效：%1"), {sitePath.left(200)});
     return {};
   }
-  const QString local = Paths::programFolder() + QLatin1Char('/') + name;
+  const QString local = Paths::dataFolder() + QLatin1Char('/') + name;
   QString site = SiteRoot();
   if (site.endsWith(QLatin1Char('/'))) site.chop(1);
   const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(site + sitePath), {},

@@ -109,7 +109,7 @@ LoginResult LoginSequence::run(const Input& input) {
   if (!notice.isEmpty()) frontend().notice(notice);
 
   IniRW& ini = IniRW::shared();
-  ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
+  ini.AppProFileName(QStringLiteral("veltroset"), Paths::dataFolder());
   const QString flag = input.rememberPass ? QStringLiteral("True") : QStringLiteral("False");
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), flag);
   ini.SetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), flag);
@@ -144,6 +144,9 @@ LoginResult LoginSequence::run(const Input& input) {
   // that cannot work either would turn a network hiccup into a lost session.
   if (!version.answered) {
     WriteLog(QStringLiteral("{LoginSequence.run()} 无法检查更新，下次登录时再检查。"), {});
+  } else if (!version.current && !Paths::programFolderWritable()) {
+    // update.bin cannot replace what this user may not write: the system's packages update it.
+    frontend().notice(QStringLiteral("发现新的版本 ") + version.version + QStringLiteral("，请通过系统的软件包管理器更新。"));
   } else if (!version.current) {
     frontend().notice(QStringLiteral("发现新的版本 ") + version.version);
     return {LoginOutcome::Outdated, version.version};

@@ -21,7 +21,7 @@ std::optional<bool> parseBoolean(const QString& text) {
 
 void applyServiceAddresses() {
   IniRW ini;
-  ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
+  ini.AppProFileName(QStringLiteral("veltroset"), Paths::dataFolder());
   Variable::setServiceAddresses(ini.readIniS(QStringLiteral("Service"), QStringLiteral("SiteRoot")),
                                 ini.readIniS(QStringLiteral("Service"), QStringLiteral("SearchRoot")));
 }
@@ -30,7 +30,7 @@ State load() {
   State state;
   applyServiceAddresses();
   IniRW& ini = IniRW::shared();
-  ini.AppProFileName(QStringLiteral("veltroset"), Paths::programFolder());
+  ini.AppProFileName(QStringLiteral("veltroset"), Paths::dataFolder());
 
   const auto autoMode = parseBoolean(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")));
   const auto remember =
@@ -59,7 +59,7 @@ State load() {
 
 void recoverDamagedFiles() {
   Credentials::remove();
-  QFile::remove(Paths::programPath(QStringLiteral("veltroset.ini")));
+  QFile::remove(Paths::dataPath(QStringLiteral("veltroset.ini")));
 }
 
 }  // namespace StartupSettings

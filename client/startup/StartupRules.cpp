@@ -16,8 +16,8 @@ bool isReinstall(const QStringList& commandLine) {
 
 bool agreementDue(int runningCount, const QStringList& commandLine) {
   return runningCount == 0 || isReinstall(commandLine) ||
-         !UpQuerer::HasFile(Paths::programPath(QStringLiteral("MessionData.xml"))) ||
-         !UpQuerer::HasFile(Paths::programPath(QStringLiteral("cache/ubb.mht")));
+         !UpQuerer::HasFile(Paths::dataPath(QStringLiteral("MessionData.xml"))) ||
+         !UpQuerer::HasFile(Paths::dataPath(QStringLiteral("cache/ubb.mht")));
 }
 
 }  // namespace StartupRules

@@ -17,7 +17,7 @@ constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevi
 
 namespace Credentials {
 
-QString filePath() { return Paths::programPath(QStringLiteral("userdata.bdb")); }
+QString filePath() { return Paths::dataPath(QStringLiteral("userdata.bdb")); }
 
 std::optional<QString> encodeLine(const QString& loginName, const QString& passMD5) {
   const auto sealed = DataProtect::protect(passMD5);

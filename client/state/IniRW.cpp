@@ -144,7 +144,7 @@ void editFile(const QString& path, bool createWhenMissing, Edit edit) {
 }  // namespace
 
 QString IniRW::AppProFileName(const QString& iniFName, const QString& iniFPath) {
-  QString folder = iniFPath.isEmpty() ? Paths::programFolder() : iniFPath;
+  QString folder = iniFPath.isEmpty() ? Paths::dataFolder() : iniFPath;
   folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   // An existing file spelled in another case is the same settings file.

@@ -94,7 +94,7 @@ QString logFileName(const QDate& day) {
 
 // One entry: the time, the text, the process and thread ids, the version, a dividing line.
 void writeEntry(const QString& text) {
-  const QString folder = Paths::programPath(QStringLiteral("Log"));
+  const QString folder = Paths::dataPath(QStringLiteral("Log"));
   // The log tells what the user did and where: private to the user, whatever the umask.
   if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0) ::chmod(QFile::encodeName(folder).constData(), 0700);
   const QDateTime now = QDateTime::currentDateTime();

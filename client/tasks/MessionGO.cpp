@@ -25,7 +25,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void playSound(const char* relative) { Variable::PlaySoundFile(Paths::programPath(QString::fromLatin1(relative))); }
+void playSound(const char* relative) { Variable::PlaySoundFile(Paths::dataPath(QString::fromLatin1(relative))); }
 
 // The removals of registered tasks the store still holds back reach the file when a run ends.
 struct StoreWrittenAtEnd {

@@ -757,7 +757,7 @@ const QString MessionStore::kFileName = QStringLiteral("MessionData.xml");
 
 MessionStore::MessionStore(QString path) : path_(std::move(path)) {}
 
-QString MessionStore::path() const { return path_.isEmpty() ? Paths::programPath(kFileName) : path_; }
+QString MessionStore::path() const { return path_.isEmpty() ? Paths::dataPath(kFileName) : path_; }
 
 QByteArray MessionStore::templateBytes() {
   QFile resource(QStringLiteral(":/res/CUSTOM/106"));

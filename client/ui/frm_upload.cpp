@@ -184,7 +184,7 @@ void frm_upload::UpLoad_Face() {
     // The web view's container stands in front of the panel.
     if (QWidget* container = web->parentWidget(); container && container != parentWidget()) container->raise();
     else web->raise();
-    web->Navigate(Paths::programFolder() + QStringLiteral("\\cache\\ubb.mht"));
+    web->Navigate(Paths::dataFolder() + QStringLiteral("\\cache\\ubb.mht"));
   }
   SetProgressBarVal(0);
   txt_upload_filesize_->setText(QStringLiteral("文件大小：0B"));

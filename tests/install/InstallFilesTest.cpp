@@ -195,4 +195,25 @@ TEST_F(InstallTest, TheDesktopFolderComesFromTheUserDirs) {
   EXPECT_FALSE(QFileInfo::exists(desktopLink()));
 }
 
+TEST_F(InstallTest, AMenuEntryOfAPackageIsNotWrittenTwice) {
+  folder->write(QStringLiteral("usr/share/applications/veltro.desktop"), "[Desktop Entry]\nType=Application\nName=VELTRO\nExec=veltro\n");
+  const InstallReport report = Module1::InstallFiles();
+  EXPECT_TRUE(report.ok());
+  EXPECT_FALSE(QFileInfo::exists(programsLink()));
+  EXPECT_FALSE(report.written.contains(programsLink()));
+  // The desktop shortcut is the user's own and still comes.
+  EXPECT_TRUE(QFileInfo::exists(desktopLink()));
+}
+
+TEST_F(InstallTest, ARelativeDataHomeIsIgnoredForTheMenuEntryAsEverywhere) {
+  qputenv("XDG_DATA_HOME", "relative-data");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder->path()));
+  const InstallReport report = Module1::InstallFiles();
+  QDir::setCurrent(before);
+  EXPECT_TRUE(report.ok());
+  EXPECT_TRUE(QFileInfo::exists(programsLink()));  // under $HOME/.local/share
+  EXPECT_FALSE(QFileInfo::exists(folder->file(QStringLiteral("relative-data"))));
+}
+
 }  // namespace

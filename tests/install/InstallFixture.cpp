@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "VELTRO_WINDIR"};
+const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "VELTRO_WINDIR"};
 
 }  // namespace
 
@@ -19,6 +19,8 @@ void InstallTest::SetUp() {
   qputenv("XDG_CONFIG_HOME", (home() + QStringLiteral("/.config")).toUtf8());
   qputenv("XDG_DATA_HOME", (home() + QStringLiteral("/.local/share")).toUtf8());
   qputenv("VELTRO_WINDIR", folder->file(QStringLiteral("windows")).toUtf8());
+  // The system's menu entries stand apart from whatever this machine has installed.
+  qputenv("XDG_DATA_DIRS", systemShare().toUtf8());
 }
 
 void InstallTest::TearDown() {
@@ -30,6 +32,8 @@ void InstallTest::TearDown() {
 QString InstallTest::desktopLink() const {
   return home() + QStringLiteral("/Desktop/") + Module1::kShortcutName + QStringLiteral(".desktop");
 }
+
+QString InstallTest::systemShare() const { return folder->file(QStringLiteral("usr/share")); }
 
 QString InstallTest::programsLink() const {
   return home() + QStringLiteral("/.local/share/applications/") + Module1::kShortcutName + QStringLiteral(".desktop");

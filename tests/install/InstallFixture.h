@@ -18,8 +18,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << shown.toStdString() << '"';
 }
 
-// A fresh program folder with a home of its own inside it: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
-// and VELTRO_WINDIR all point into the folder, so shortcuts, settings and system32 stay there.
+// A fresh program folder with a home of its own inside it: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_DATA_DIRS and VELTRO_WINDIR all point into the folder, so shortcuts, settings, system32
+// and the system's menu entries stay there.
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -27,6 +28,8 @@ class InstallTest : public ::testing::Test {
 
   QString home() const { return folder->file(QStringLiteral("home")); }
   QString desktopLink() const;
+  // What $XDG_DATA_DIRS names: the system's share folder, empty at first.
+  QString systemShare() const;
   QString programsLink() const;
   // The environment a child process needs to see the same home.
   QProcessEnvironment environment() const;

@@ -52,7 +52,7 @@ bool waitForFile(const QString& path, int limitMs) {
 
 QString tool(const char* name) {
   const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-  if (path.isEmpty()) ADD_FAILURE() << name << " is missing: install the packages in scripts/debian-packages.txt";
+  if (path.isEmpty()) ADD_FAILURE() << name << " is missing: install the packages in scripts/test-packages.txt";
   return path;
 }
 

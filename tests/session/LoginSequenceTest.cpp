@@ -11,6 +11,7 @@
 #include "client/session/StartupSettings.h"
 #include "client/state/Credentials.h"
 #include "client/state/Variable.h"
+#include "platform/Paths.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/DevService.h"
 
@@ -241,6 +242,24 @@ TEST_F(LoginSequenceTest, AnotherVersionIsReportedWithoutLogout) {
   }
   EXPECT_EQ(LoginSequence::updaterProgram(), folder->file(QStringLiteral("update.bin")));
   EXPECT_EQ(LoginSequence::updaterAddress(), DevService::httpBase() + QStringLiteral("veltro/client/update/veltro.exe"));
+}
+
+TEST_F(LoginSequenceTest, AnotherVersionOfAPackagedClientIsLeftToThePackageManager) {
+  // update.bin cannot replace a client its user may not write: the login goes on.
+  const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", folder->file(QStringLiteral("data")).toUtf8());
+  folder->write(Paths::kPackageMarker, "veltro\n");
+  makeAccount({{QStringLiteral("switches"), QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0.07")}}}});
+  ui->notices.clear();
+  RecordingSteps steps;
+  const LoginResult result = login(false, &steps);
+  EXPECT_EQ(result.outcome, LoginOutcome::LoggedIn);
+  EXPECT_EQ(ui->notices, QStringList{QStringLiteral("发现新的版本 1.0.07，请通过系统的软件包管理器更新。")});
+  EXPECT_TRUE(steps.calls.contains(QStringLiteral("reload")));
+  // What the login writes went to the user's data folder, not the install folder.
+  EXPECT_TRUE(QFileInfo::exists(folder->file(QStringLiteral("data/VELTRO/program/veltroset.ini"))));
+  EXPECT_FALSE(QFileInfo::exists(folder->file(QStringLiteral("veltroset.ini"))));
+  if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", savedData);
 }
 
 TEST_F(LoginSequenceTest, RememberedCredentialsSendTheStoredDigestUnchanged) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -94,6 +95,26 @@ TEST_F(StartupTest, AcceptingCountsInstallsRegistersAndOpensTheMainWindowThenThe
   EXPECT_TRUE(next->Passed());
   EXPECT_FALSE(next->isVisible());
   EXPECT_EQ(storedCount(), QStringLiteral("1"));
+  ASSERT_TRUE(next->mainWindow());
+  next->mainWindow()->close();
+}
+
+TEST_F(StartupTest, AFirstStartFromAPackagedFolderInstallsIntoTheUsersDataFolder) {
+  folder->write(Paths::kPackageMarker, "veltro\n");
+  const QStringList before = QDir(folder->path()).entryList(QDir::Files);
+  {
+    auto form = newForm();
+    ASSERT_EQ(form->Form_Load(), Start::AgreementShown);
+    clickAt(form.get(), centreOf(form->Shape1()));
+    EXPECT_EQ(installedFiles(), kEverything);
+    EXPECT_EQ(Paths::dataFolder(), home() + QStringLiteral("/.local/share/VELTRO/program"));
+    ASSERT_TRUE(form->mainWindow());
+    form->mainWindow()->close();
+  }
+  EXPECT_EQ(QDir(folder->path()).entryList(QDir::Files), before);
+  EXPECT_FALSE(QFileInfo::exists(folder->file(QStringLiteral("cache"))));
+  auto next = newForm();
+  EXPECT_EQ(next->Form_Load(), Start::MainWindowOpened);
   ASSERT_TRUE(next->mainWindow());
   next->mainWindow()->close();
 }

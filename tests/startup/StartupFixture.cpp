@@ -8,6 +8,7 @@
 #include "client/digest/DigestServerInstall.h"
 #include "client/install/Agreement.h"
 #include "client/install/Module1.h"
+#include "platform/Paths.h"
 #include "platform/com/RegistryStore.h"
 
 namespace {
@@ -62,7 +63,7 @@ QStringList StartupTest::installedFiles() const {
   const QStringList files{QStringLiteral("MessionData.xml"), QStringLiteral("sound/ok.wav"),
                           QStringLiteral("sound/security.wav"), QStringLiteral("cache/ubb.mht")};
   for (const QString& file : files) {
-    if (QFileInfo(folder->file(file)).isFile()) found.append(file);
+    if (QFileInfo(Paths::dataPath(file)).isFile()) found.append(file);
   }
   for (const auto place : {Module1::LinkPlace::Desktop, Module1::LinkPlace::Programs}) {
     const QString link = Module1::linkFolder(place) + QLatin1Char('/') + Module1::kShortcutName + QStringLiteral(".desktop");

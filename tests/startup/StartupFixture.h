@@ -25,7 +25,7 @@ class StartupTest : public ::testing::Test {
   // The stored "RunningCount", or "(none)".
   QString storedCount() const;
   void storeCount(const QString& value) const;
-  // The files the first-run install writes into the program folder, and the two shortcuts.
+  // The files the first-run install writes into the data folder, and the two shortcuts.
   QStringList installedFiles() const;
   // True when the per-user classes registry names the installed digest server.
   bool digestServerRegistered() const;

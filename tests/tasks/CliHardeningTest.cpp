@@ -25,6 +25,7 @@
 #include "client/digest/FileTag.h"
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/TaskRecord.h"
+#include "tests/support/SharedStage.h"
 #include "tests/tasks/VeltroctlFixture.h"
 
 namespace {
@@ -320,8 +321,12 @@ namespace {
 
 TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
   // A program folder anyone may use, with a store only its owner may read; veltroctl runs as
-  // another user (as root, through setpriv; otherwise the store loses its read bit).
-  const QString program = folder->file(QStringLiteral("shared-program"));
+  // another user (as root, through setpriv; otherwise the store loses its read bit). That user
+  // must reach both the folder and the program copy, wherever the build tree lies.
+  const SharedStage stage;
+  ASSERT_FALSE(stage.path().isEmpty());
+  ASSERT_TRUE(stage.copyPrograms(QStringLiteral("bin"), {QStringLiteral("veltroctl"), QStringLiteral("veltroctl-commands.so")}));
+  const QString program = stage.file(QStringLiteral("shared-program"));
   ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/config")));
   for (const QString& f : {program, program + QStringLiteral("/config")}) ::chmod(QFile::encodeName(f).constData(), 0777);
   QFile store(program + QStringLiteral("/MessionData.xml"));
@@ -335,7 +340,7 @@ TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
   QProcessEnvironment e = env();
   e.insert(QStringLiteral("XDG_CONFIG_HOME"), program + QStringLiteral("/config"));
   e.insert(QStringLiteral("HOME"), program + QStringLiteral("/config"));
-  QStringList command = {QStringLiteral(VELTRO_PROGRAM_DIR "/veltroctl"), QStringLiteral("--folder"), program, QStringLiteral("list")};
+  QStringList command = {stage.file(QStringLiteral("bin/veltroctl")), QStringLiteral("--folder"), program, QStringLiteral("list")};
   if (root) command = QStringList{QStringLiteral("--reuid"), QStringLiteral("65534"), QStringLiteral("--regid"), QStringLiteral("65534"),
                                   QStringLiteral("--clear-groups")} + command;
   QProcess p;
@@ -348,7 +353,9 @@ TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
   // The store is where it was, whole; nothing was moved aside as damaged.
   EXPECT_EQ(QDir(program).entryList({QStringLiteral("MessionData.xml.broken-*")}, QDir::Files), QStringList());
   ::chmod(QFile::encodeName(store.fileName()).constData(), 0600);
-  EXPECT_EQ(folder->read(QStringLiteral("shared-program/MessionData.xml")), bytes);
+  QFile kept(store.fileName());
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), bytes);
 }
 
 }  // namespace

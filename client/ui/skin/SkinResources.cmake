@@ -45,3 +45,5 @@ if(_skin_cpps)
   target_sources(veltro_ui INTERFACE $<TARGET_OBJECTS:veltro_skin>)
   add_dependencies(veltro_ui veltro_skin)
 endif()
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/skin/appicon/AppIcon.cmake)

@@ -51,7 +51,7 @@ WebView::~WebView() = default;
 void WebView::Navigate(const QString& address) {
   if (isLocalPath(address)) {
     const QString wanted = QFileInfo(localFile(address)).canonicalFilePath();
-    const QString editor = QFileInfo(Paths::programPath(QStringLiteral("cache/ubb.mht"))).canonicalFilePath();
+    const QString editor = QFileInfo(Paths::dataPath(QStringLiteral("cache/ubb.mht"))).canonicalFilePath();
     const QUrl served = !wanted.isEmpty() && wanted == editor ? WebProfile::instance()->archive()->serve(editor) : QUrl();
     if (served.isEmpty()) {
       Variable::WriteLog(QStringLiteral("{WebView.Navigate()} 不显示本地文件：") + address);
