@@ -49,6 +49,7 @@ class PaintStamps : public QObject {
 // veltro.exe: the window client. It starts in its agreement window, which opens the main window.
 int main(int argc, char** argv) {
   Verbosity::apply(Verbosity::takeFromCommandLine(argc, argv));
+  SkinAccessibility::install();
   // The web engine's sandbox (off only for root) and the editor page's scheme.
   WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "client/frontend/Frontend.h"
+#include "client/ui/AppIdentity.h"
 #include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/InstanceChannel.h"
@@ -17,6 +18,7 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
 
   QApplication app(argc, argv);
   Fonts::installSubstitutions();
+  AppIdentity::apply();
   GuiFrontend gui;
   setFrontend(&gui);
 
