@@ -9,6 +9,7 @@
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form1.h"
 #include "client/ui/ClientStart.h"
+#include "client/ui/DesktopSession.h"
 #include "client/ui/Gallery.h"
 #include "client/ui/SkinAccessibility.h"
 #include "client/ui/Verbosity.h"
@@ -50,6 +51,7 @@ class PaintStamps : public QObject {
 int main(int argc, char** argv) {
   Verbosity::apply(Verbosity::takeFromCommandLine(argc, argv));
   SkinAccessibility::install();
+  DesktopSession::choosePlatform();
   // The web engine's sandbox (off only for root) and the editor page's scheme.
   WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.

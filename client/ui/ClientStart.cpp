@@ -5,7 +5,9 @@
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "client/ui/Description.h"
+#include "client/ui/DesktopSession.h"
 #include "client/ui/FileHandoff.h"
+#include "client/ui/TrayPresence.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/MinFrame.h"
 #include "client/ui/btn_loginout.h"
@@ -81,11 +83,17 @@ QWidget* openMainWindow(bool minimised) {
 
   // The bar stands in for the minimised window while logged in; it goes when the window comes back.
   auto bar = std::make_shared<QPointer<MinFrame>>();
-  window->setMinimisedHandler([window, bar] {
+  // Before the window's load, which may log in at once.
+  auto tray = std::make_shared<QPointer<TrayPresence>>(new TrayPresence(*window, *panel));
+  window->setMinimisedHandler([window, bar, tray] {
     window->hide();
+    // Where windows cannot place themselves (a Wayland session without XWayland) the bar could
+    // not keep to the top edge: the tray icon stands in for the window alone.
+    if (!tray->isNull() && (*tray)->icon() && !DesktopSession::windowsPlaceThemselves()) return;
     if (bar->isNull()) {
       *bar = new MinFrame(*window);
       FileHandoff::acceptDrops(*bar);
+      if (!tray->isNull()) QObject::connect(*bar, &MinFrame::noticeShown, *tray, &TrayPresence::barNotice);
     }
     (*bar)->show();
   });

@@ -74,3 +74,57 @@ void ClientFolder::kill(QProcess& client) {
   client.kill();
   client.waitForFinished(10000);
 }
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+const QString kDesktopBus = QStringLiteral(VELTRO_SOURCE_DIR "/tests/desktop/desktop_bus.py");
+
+}  // namespace
+
+DesktopBus::DesktopBus() {
+  daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                QStringLiteral("--print-address=1")});
+  QByteArray line;
+  while (!line.contains('\n') && daemon_.waitForReadyRead(10000)) line += daemon_.readAllStandardOutput();
+  const QString address = QString::fromUtf8(line).trimmed();
+  if (address.isEmpty()) {
+    ADD_FAILURE() << "dbus-daemon did not start: " << daemon_.readAllStandardError().toStdString();
+    return;
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+  standIns_.setProcessEnvironment(env);
+  standIns_.start(kPython, {kDesktopBus, QStringLiteral("serve"), folder_.path(), QStringLiteral("600")});
+  QByteArray said;
+  while (!said.contains("ready\n") && standIns_.waitForReadyRead(20000)) said += standIns_.readAllStandardOutput();
+  if (!said.contains("ready\n")) {
+    ADD_FAILURE() << "desktop_bus.py did not start: " << standIns_.readAllStandardError().toStdString();
+    return;
+  }
+  address_ = address;
+}
+
+DesktopBus::~DesktopBus() {
+  for (QProcess* process : {&standIns_, &daemon_}) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->kill();
+    process->waitForFinished(10000);
+  }
+}
+
+QStringList DesktopBus::recorded(const QString& what) const {
+  return QString::fromUtf8(folder_.read(what)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList DesktopBus::menu(const QString& click) const {
+  QProcess tool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+  tool.setProcessEnvironment(env);
+  QStringList arguments{kDesktopBus, QStringLiteral("menu")};
+  if (!click.isEmpty()) arguments << click;
+  tool.start(kPython, arguments);
+  if (!tool.waitForFinished(30000)) tool.kill();
+  return QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}

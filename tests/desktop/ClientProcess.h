@@ -37,3 +37,27 @@ class ClientFolder {
   QProcessEnvironment environment_;
   std::vector<std::pair<std::unique_ptr<QProcess>, QByteArray>> clients_;
 };
+
+// A D-Bus session bus of the test's own (dbus-daemon), with the desktop's stand-ins on it
+// (desktop_bus.py: a StatusNotifierWatcher and a recording notification server). Both end
+// with the object, or by themselves after a while.
+class DesktopBus {
+ public:
+  DesktopBus();
+  ~DesktopBus();
+  DesktopBus(const DesktopBus&) = delete;
+  DesktopBus& operator=(const DesktopBus&) = delete;
+
+  bool ready() const { return !address_.isEmpty(); }
+  const QString& address() const { return address_; }
+  // What the stand-ins recorded: "items" or "notifications", one JSON document a line.
+  QStringList recorded(const QString& what) const;
+  // desktop_bus.py menu [LABEL]: the tray icon's tool tip and menu lines.
+  QStringList menu(const QString& click = {}) const;
+
+ private:
+  TestFolder folder_;
+  QProcess daemon_;
+  QProcess standIns_;
+  QString address_;
+};
