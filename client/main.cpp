@@ -12,6 +12,7 @@
 #include "client/ui/DesktopSession.h"
 #include "client/ui/Gallery.h"
 #include "client/ui/SkinAccessibility.h"
+#include "client/ui/SkinPalette.h"
 #include "client/ui/Verbosity.h"
 #include "client/ui/skin/Fonts.h"
 #include "client/ui/web/WebEngineSetup.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   if (arguments.contains(QStringLiteral("--gallery"))) {
     QApplication app(argc, argv);
     Fonts::installSubstitutions();
+    SkinPalette::apply();
     PaintStamps stamps;
     if (qEnvironmentVariableIsSet("VELTRO_PAINT_STAMPS")) app.installEventFilter(&stamps);
     Gallery gallery;

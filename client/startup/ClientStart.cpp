@@ -8,6 +8,7 @@
 #include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/InstanceChannel.h"
+#include "client/ui/SkinPalette.h"
 #include "client/ui/skin/Fonts.h"
 #include "platform/Paths.h"
 
@@ -19,6 +20,7 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   QApplication app(argc, argv);
   Fonts::installSubstitutions();
   AppIdentity::apply();
+  SkinPalette::apply();
   GuiFrontend gui;
   setFrontend(&gui);
 
