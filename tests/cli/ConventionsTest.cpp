@@ -58,8 +58,11 @@ TEST(VeltroctlConventions, HelpGoesToStdoutWithStatusZero) {
     EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\n  md5 +prints the text digest of TEXT\n"))));
     EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\n  upload +add, then run, in one session\n"))));
   }
-  EXPECT_GE(listedCommands().size(), 15);
-  EXPECT_TRUE(listedCommands().contains(QStringLiteral("describe")));
+  const QStringList listed = listedCommands();
+  for (const char* command : {"account", "add", "categories", "describe", "install", "list", "login", "md5", "remove", "run",
+                              "split", "tag", "upload", "version"}) {
+    EXPECT_TRUE(listed.contains(QLatin1String(command))) << command;
+  }
 }
 
 // "help COMMAND" and "COMMAND --help" alike, for the launcher's own commands and the module's.
