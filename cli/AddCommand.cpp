@@ -17,6 +17,8 @@ int runAdd(const QStringList& args) {
   return Cli::inSession(login, false, [&] { return Cli::addTask(*options); });
 }
 
-const Cli::Registration registration("add", kUsage.constData(), &runAdd);
+const QByteArray kOptions = QByteArray(Cli::kAddOptions) + "\n" + Cli::kLoginOptions;
+const Cli::Registration registration("add", kUsage.constData(), "checks FILE as the upload panel does and stores it as a task",
+                                     kOptions.constData(), &runAdd);
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 namespace Cli {
 
+ArgParser::ArgParser(QStringList args) : args_(std::move(args)) {
+  const qsizetype end = args_.indexOf(QStringLiteral("--"));
+  if (end < 0) return;
+  afterOptions_ = args_.mid(end + 1);
+  args_.resize(end);
+}
+
 bool ArgParser::flag(const QString& name) {
   const QString word = QStringLiteral("--") + name;
   const bool found = args_.contains(word);
@@ -40,7 +47,7 @@ QStringList ArgParser::positional() {
       rest << a;
     }
   }
-  return rest;
+  return rest + afterOptions_;
 }
 
 QString ArgParser::leftoverProblem() {

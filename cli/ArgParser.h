@@ -7,10 +7,11 @@
 
 namespace Cli {
 
-// Small parser for "positional --flag --option value" argument lists.
+// Small parser for "positional --flag --option value" argument lists. A "--" ends the options:
+// every word after it is positional, even one that starts with "--".
 class ArgParser {
  public:
-  explicit ArgParser(QStringList args) : args_(std::move(args)) {}
+  explicit ArgParser(QStringList args);
 
   // Removes "--name" and reports whether it was there.
   bool flag(const QString& name);
@@ -28,6 +29,7 @@ class ArgParser {
 
  private:
   QStringList args_;
+  QStringList afterOptions_;
   QString error_;
 };
 

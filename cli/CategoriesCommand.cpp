@@ -2,19 +2,21 @@
 #include "cli/CliLogin.h"
 #include "cli/Command.h"
 #include "cli/TerminalFrontend.h"
+#include "cli/JsonOutput.h"
 #include "client/service/CategoryRequests.h"
 #include "client/frontend/Frontend.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "categories [--ext EXT | --ptype ID] [--user NAME [--password-stdin]] [--remember|--forget]";
+    "categories [--ext EXT | --ptype ID] [--json] [--user NAME [--password-stdin]] [--remember|--forget]";
 
 // Primary categories for an extension, or the secondary ones of a primary: "id<TAB>name" lines.
 int runCategories(const QStringList& args) {
   Cli::ArgParser parser(args);
   const auto ext = parser.option(QStringLiteral("ext"));
   const auto ptype = parser.option(QStringLiteral("ptype"));
+  const bool json = parser.flag(QStringLiteral("json"));
   const Cli::LoginFlags flags = Cli::takeLoginFlags(parser);
   if (const QString problem = parser.leftoverProblem(); !problem.isEmpty()) return Cli::usageError(kUsage, problem);
   if (ext && ptype) return Cli::usageError(kUsage, QStringLiteral("give --ext or --ptype, not both"));
@@ -41,14 +43,29 @@ int runCategories(const QStringList& args) {
     frontend().notice(list.refusal);
     return Cli::Exit::Failed;
   }
+  QJsonArray categories;
   for (qsizetype i = 0; i < list.names.size(); ++i) {
     const auto id = list.idAt(i);
     if (!id || list.names.at(i).trimmed().isEmpty()) continue;
-    Cli::out() << *id << '\t' << Cli::TerminalFrontend::shown(list.names.at(i)) << Qt::endl;
+    if (json) {
+      categories.append(QJsonObject{{QStringLiteral("id"), *id}, {QStringLiteral("name"), list.names.at(i)}});
+    } else {
+      Cli::out() << *id << '\t' << Cli::TerminalFrontend::shown(list.names.at(i)) << Qt::endl;
+    }
   }
-  return Cli::Exit::Success;
+  if (!json) return Cli::Exit::Success;
+  QJsonObject document{{QStringLiteral("kind"), ptype ? QStringLiteral("secondary") : QStringLiteral("primary")},
+                       {QStringLiteral("categories"), categories}};
+  if (ptype) document.insert(QStringLiteral("ptype"), pid);
+  return Cli::printJson(document);
 }
 
-const Cli::Registration registration("categories", kUsage, &runCategories);
+const QByteArray kOptions = QByteArray(
+                                "--ext EXT\tthe primary categories for files ending in EXT\n"
+                                "--ptype ID\tthe secondary categories of the primary category ID\n"
+                                "--json\tone JSON document instead of lines\n") +
+                            Cli::kLoginOptions;
+const Cli::Registration registration("categories", kUsage, "lists the upload categories (id and name)", kOptions.constData(),
+                                     &runCategories);
 
 }  // namespace

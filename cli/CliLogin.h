@@ -21,6 +21,12 @@ struct LoginFlags {
 LoginFlags takeLoginFlags(ArgParser& parser);
 // The part of a usage line for those flags.
 inline constexpr const char* kLoginUsage = "[--user NAME [--password-stdin]] [--remember|--forget]";
+// Their help lines.
+inline constexpr const char* kLoginOptions =
+    "--user NAME\tlog in as NAME (without it: the remembered credentials)\n"
+    "--password-stdin\tread the password from the first line of stdin (else $VELTRO_PASSWORD or a prompt)\n"
+    "--remember\tremember the login for later commands and the window client\n"
+    "--forget\tno longer use the remembered login";
 
 // Logs in. The password for --user comes from --password-stdin (one line), $VELTRO_PASSWORD or
 // a prompt without echo. The remember-password box starts as the settings left it, like the

@@ -38,7 +38,7 @@ int failed(const std::string& module, const char* problem) {
 
 }  // namespace
 
-int runCommandsModule() {
+int runCommandsModule(const QStringList& words) {
   const std::string folder = executableFolder();
   if (folder.empty()) return failed(kCommandsModuleFile, "the folder of veltroctl is unknown (/proc/self/exe)");
   const std::string module = folder + kCommandsModuleFile;
@@ -47,7 +47,7 @@ int runCommandsModule() {
   if (!handle) return failed(module, ::dlerror());
   const auto entry = reinterpret_cast<CommandsEntry>(::dlsym(handle, kCommandsEntryPoint));
   if (!entry) return failed(module, ::dlerror());
-  return entry();
+  return entry(&words);
 }
 
 }  // namespace Cli

@@ -2,11 +2,12 @@
 
 #include "cli/ArgParser.h"
 #include "cli/Command.h"
+#include "cli/JsonOutput.h"
 #include "client/words/DescriptionLookup.h"
 
 namespace {
 
-constexpr const char* kUsage = "describe KEY --type 1|2|3 [--full]";
+constexpr const char* kUsage = "describe KEY --type 1|2|3 [--full] [--json]";
 
 // One entry per line: its number, a tab, the preview with its line breaks as blanks.
 QString oneLine(const QString& text) {
@@ -18,6 +19,7 @@ int runDescribe(const QStringList& args) {
   Cli::ArgParser parser(args);
   const std::optional<QString> type = parser.option(QStringLiteral("type"));
   const bool full = parser.flag(QStringLiteral("full"));
+  const bool json = parser.flag(QStringLiteral("json"));
   const QStringList keys = parser.positional();
   if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
   if (keys.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one KEY"));
@@ -28,6 +30,16 @@ int runDescribe(const QStringList& args) {
   if (entries.isEmpty()) {
     Cli::err() << "veltroctl: no descriptions for " << keys.first() << Qt::endl;
     return Cli::Exit::Failed;
+  }
+  if (json) {
+    QJsonArray list;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      list.append(QJsonObject{{QStringLiteral("number"), int(i + 1)},
+                              {QStringLiteral("preview"), entries[i].preview},
+                              {QStringLiteral("text"), DescriptionLookup::shownText(entries[i].text)}});
+    }
+    return Cli::printJson({{QStringLiteral("key"), keys.first()}, {QStringLiteral("type"), type->toInt()},
+                           {QStringLiteral("entries"), list}});
   }
   for (qsizetype i = 0; i < entries.size(); ++i) {
     if (full) {
@@ -40,6 +52,10 @@ int runDescribe(const QStringList& args) {
   return Cli::Exit::Success;
 }
 
-const Cli::Registration registration("describe", kUsage, &runDescribe);
+const Cli::Registration registration("describe", kUsage, "prints the description suggestions for KEY",
+                                     "--type 1|2|3\tmusic, films or software\n"
+                                     "--full\teach whole description instead of a one-line preview\n"
+                                     "--json\tone JSON document instead of lines",
+                                     &runDescribe);
 
 }  // namespace

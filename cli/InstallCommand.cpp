@@ -54,6 +54,8 @@ int runInstall(const QStringList& args) {
   return Cli::Exit::Success;
 }
 
-const Cli::Registration registration("install", kUsage, &runInstall);
+const Cli::Registration registration("install", kUsage,
+                                     "shows the usage agreement and, once accepted, installs the first-run files",
+                                     "--accept\taccept the agreement without asking", &runInstall);
 
 }  // namespace

@@ -7,17 +7,25 @@
 
 namespace Cli {
 
-// What a veltroctl command line asks for: "[--folder DIR]... COMMAND [ARGS]". Read the same way
-// by the launcher, to choose where the command runs, and by the commands module.
+// What a veltroctl command line asks for: "[--folder DIR]... COMMAND [ARGS]", "help [COMMAND]",
+// "COMMAND --help", "--help" or "--version". Read the same way by the launcher, to choose where
+// the command runs, and by the commands module.
 struct Invocation {
-  // No command, "help" or "--help", or a --folder without its folder: the usage text.
-  bool help = false;
-  // The last --folder given ("" for the default folder).
+  enum class Kind { Run, Help, UsageError };
+  Kind kind = Kind::Run;
+  // Help: the command whose options are asked for ("" for the whole usage).
+  QString helpTopic;
+  // UsageError: what is wrong ("" when there was no command at all).
+  QString problem;
+  // The last --folder given (none for the default folder).
   std::optional<QString> folder;
   QString command;
   QStringList args;
 };
 
-Invocation parseInvocation(QStringList words);
+Invocation parseInvocation(const QStringList& words);
+
+// "-h" or "--help" among args before a "--".
+bool asksForHelp(const QStringList& args);
 
 }  // namespace Cli

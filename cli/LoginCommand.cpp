@@ -19,6 +19,7 @@ int runLogin(const QStringList& args) {
   });
 }
 
-const Cli::Registration registration("login", kUsage, &runLogin);
+const Cli::Registration registration("login", kUsage, "logs in with the status texts, prints the account, logs out",
+                                     Cli::kLoginOptions, &runLogin);
 
 }  // namespace

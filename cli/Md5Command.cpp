@@ -19,6 +19,7 @@ int runMd5(const QStringList& args) {
   return Cli::Exit::Success;
 }
 
-const Cli::Registration registration("md5", kUsage, &runMd5);
+const Cli::Registration registration("md5", kUsage, "prints the text digest of TEXT",
+                                     "--bits 16|32\t16 lower-case digits (the default) or 32 upper-case", &runMd5);
 
 }  // namespace

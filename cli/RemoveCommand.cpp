@@ -34,6 +34,6 @@ int runRemove(const QStringList& args) {
   return Cli::Exit::Success;
 }
 
-const Cli::Registration registration("remove", kUsage, &runRemove);
+const Cli::Registration registration("remove", kUsage, "deletes the stored task with the tag TAG", "", &runRemove);
 
 }  // namespace

@@ -33,6 +33,8 @@ int runRun(const QStringList& args) {
   return Cli::inSession(login, false, [&] { return Cli::runTasks(*onExisting); });
 }
 
-const Cli::Registration registration("run", kUsage.constData(), &runRun);
+const QByteArray kOptions = QByteArray(Cli::kRunOptions) + "\n" + Cli::kLoginOptions;
+const Cli::Registration registration("run", kUsage.constData(), "logs in and uploads the stored tasks", kOptions.constData(),
+                                     &runRun);
 
 }  // namespace

@@ -20,6 +20,7 @@ int runSplit(const QStringList& args) {
   return Cli::Exit::Success;
 }
 
-const Cli::Registration registration("split", kUsage, &runSplit);
+const Cli::Registration registration("split", kUsage, "prints the titles the word splitter finds in NAME",
+                                     "--type 1|2|3\tmusic, films or software", &runSplit);
 
 }  // namespace

@@ -24,6 +24,17 @@ inline constexpr const char* kAddUsage =
     "FILE --ptype ID --mtype ID [--mode shared|private|locked] [--lock-password-stdin] "
     "[--desc TEXT|--desc-file F] [--yes]";
 inline constexpr const char* kRunUsage = "[--on-existing ask|overwrite|resume|cancel]";
+// Their help lines.
+inline constexpr const char* kAddOptions =
+    "--ptype ID\tthe primary category (veltroctl categories)\n"
+    "--mtype ID\tthe secondary category (veltroctl categories --ptype ID)\n"
+    "--mode MODE\tshared (the default), private or locked\n"
+    "--lock-password-stdin\tread the lock password of a locked file from stdin\n"
+    "--desc TEXT\tthe description\n"
+    "--desc-file F\tthe description from the file F\n"
+    "--yes\tanswer yes to the question about an empty description";
+inline constexpr const char* kRunOptions =
+    "--on-existing WHAT\ta file already on the server: ask (the default), overwrite, resume or cancel";
 
 // Takes add's options and its one FILE off the arguments; a problem is a usage error (the
 // text goes to problem).

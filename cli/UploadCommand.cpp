@@ -22,6 +22,8 @@ int runUpload(const QStringList& args) {
   });
 }
 
-const Cli::Registration registration("upload", kUsage.constData(), &runUpload);
+const QByteArray kOptions = QByteArray(Cli::kAddOptions) + "\n" + Cli::kRunOptions + "\n" + Cli::kLoginOptions;
+const Cli::Registration registration("upload", kUsage.constData(), "add, then run, in one session", kOptions.constData(),
+                                     &runUpload);
 
 }  // namespace

@@ -4,13 +4,20 @@
 #include "client/startup/ClientStart.h"
 #include "client/startup/Form1.h"
 #include "client/ui/ClientStart.h"
+#include "client/ui/DesktopSession.h"
 #include "client/ui/Gallery.h"
 #include "client/ui/PaintStamps.h"
+#include "client/ui/SkinAccessibility.h"
+#include "client/ui/SkinPalette.h"
+#include "client/ui/Verbosity.h"
 #include "client/ui/skin/Fonts.h"
 #include "client/ui/web/WebEngineSetup.h"
 
 // veltro.exe: the window client. It starts in its agreement window, which opens the main window.
 int main(int argc, char** argv) {
+  Verbosity::apply(Verbosity::takeFromCommandLine(argc, argv));
+  SkinAccessibility::install();
+  DesktopSession::choosePlatform();
   // The web engine's sandbox (off only for root) and the editor page's scheme.
   WebEngineSetup::prepare();
   // Web views share their graphics context with the windows; must be set before the application.
@@ -22,6 +29,7 @@ int main(int argc, char** argv) {
   if (arguments.contains(QStringLiteral("--gallery"))) {
     QApplication app(argc, argv);
     Fonts::installSubstitutions();
+    SkinPalette::apply();
     PaintStamps stamps;
     if (PaintStamps::wanted()) app.installEventFilter(&stamps);
     Gallery gallery;

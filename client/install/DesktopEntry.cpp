@@ -35,7 +35,11 @@ QByteArray launcher(const QString& name, const QString& program, const QString& 
   text += QStringLiteral("Type=Application\n");
   text += QStringLiteral("Version=1.0\n");
   text += QStringLiteral("Name=") + escapeString(name) + u'\n';
-  text += QStringLiteral("Exec=") + execValue(program) + u'\n';
+  // %F: the file manager's "open with" hands its files to the client.
+  text += QStringLiteral("Exec=") + execValue(program) + QStringLiteral(" %F\n");
+  // The window client names its windows and its icon after this (AppIdentity).
+  text += QStringLiteral("Icon=") + QLatin1String(kIconName) + u'\n';
+  text += QStringLiteral("StartupWMClass=") + QLatin1String(kWindowClass) + u'\n';
   text += QStringLiteral("Path=") + escapeString(workingFolder) + u'\n';
   text += QStringLiteral("Terminal=false\n");
   text += QStringLiteral("Categories=Network;FileTransfer;\n");

@@ -5,8 +5,14 @@
 // A launcher in the XDG Desktop Entry format, the shortcut of this desktop.
 namespace DesktopEntry {
 
-// The whole file: an Application entry named name that starts program without arguments from
-// the working folder.
+// The icon's name in the icon theme and the class of the client's windows (also the package's
+// desktop file name, "veltro.desktop").
+inline constexpr char kIconName[] = "veltro";
+inline constexpr char kWindowClass[] = "veltro";
+
+// The whole file: an Application entry named name that starts program from the working folder,
+// with the files the file manager opens it with.
+
 QByteArray launcher(const QString& name, const QString& program, const QString& workingFolder);
 
 // A value of type string or localestring, with the format's escapes (\\, \n, \t, \r).

@@ -4,10 +4,15 @@
 #include <QPointer>
 
 #include "client/frontend/Frontend.h"
+#include "client/ui/AppIdentity.h"
+#include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/state/AppVersion.h"
+#include "client/ui/InstanceChannel.h"
+#include "client/ui/SkinPalette.h"
 #include "client/ui/skin/Fonts.h"
 #include "platform/ClientVersion.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -23,6 +28,8 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
 
   QApplication app(argc, argv);
   Fonts::installSubstitutions();
+  AppIdentity::apply();
+  SkinPalette::apply();
   GuiFrontend gui;
   setFrontend(&gui);
 
@@ -30,12 +37,25 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   {
     Form1 form(commandLine, std::move(openMainWindow));
     QObject::connect(&form, &Form1::ended, &app, [](int code) { QCoreApplication::exit(code); });
+    // While the agreement is up, a second start brings it to the front.
+    FileHandoff::setRaiser([&form] {
+      if (!form.isVisible()) return;
+      form.raise();
+      form.activateWindow();
+    });
+    InstanceChannel channel(Paths::programFolder());
+    QObject::connect(&channel, &InstanceChannel::received, &app, [](const QStringList& files) { FileHandoff::deliver(files); });
+    const QStringList files = FileHandoff::filesIn(commandLine);
     switch (form.Form_Load()) {
       case Form1::Start::AgreementShown:
       case Form1::Start::MainWindowOpened:
+        channel.listen();
+        if (!files.isEmpty()) FileHandoff::deliver(files);
         exitCode = app.exec();
         break;
       case Form1::Start::SecondInstance:
+        // It still ends at once, but hands its file (or its wish for the window) over first.
+        InstanceChannel::handOver(Paths::programFolder(), files);
         exitCode = 0;
         break;
       case Form1::Start::TemporaryFolder:
@@ -46,6 +66,8 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
     // Windows go before the application object does.
     delete form.mainWindow();
   }
+  FileHandoff::setReceiver({});
+  FileHandoff::setRaiser({});
   setFrontend(nullptr);
   return exitCode;
 }

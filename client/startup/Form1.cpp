@@ -1,6 +1,7 @@
 #include "client/startup/Form1.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include "client/frontend/Frontend.h"
 #include "client/startup/AgreementPicture.h"
 #include "client/startup/Shape.h"
+#include "client/ui/SkinAccessibility.h"
 #include "client/ui/SingleInstance.h"
 #include "client/startup/StartupRules.h"
 #include "client/state/Variable.h"
@@ -36,6 +38,11 @@ Form1::Form1(QStringList commandLine, MainWindowFactory openMainWindow)
   setAttribute(Qt::WA_OpaquePaintEvent);
   shape1_->hide();
   shape2_->hide();
+  setFocusPolicy(Qt::StrongFocus);
+  SkinAccessibility::describe(shape1_, QAccessible::PushButton, content_.acceptLabel);
+  SkinAccessibility::describe(shape2_, QAccessible::PushButton, content_.refuseLabel);
+  connect(shape1_, &Shape::Click, this, [this] { press(shape1_); });
+  connect(shape2_, &Shape::Click, this, [this] { press(shape2_); });
 }
 
 Form1::~Form1() = default;
@@ -122,9 +129,56 @@ Shape* Form1::hotShape(const QPointF& point) const {
 }
 
 void Form1::showOutline(Shape* shape) {
-  // Only the rectangle under the pointer shows its outline, however fast the pointer moved.
-  shape1_->setVisible(shape == shape1_);
-  shape2_->setVisible(shape == shape2_);
+  // Only the rectangle under the pointer shows its outline, however fast the pointer moved;
+  // the keyboard's choice keeps its own.
+  shape1_->setVisible(shape == shape1_ || keyboardChoice_ == shape1_);
+  shape2_->setVisible(shape == shape2_ || keyboardChoice_ == shape2_);
+}
+
+void Form1::choose(Shape* shape) {
+  keyboardChoice_ = shape;
+  shape1_->setFocusMark(shape == shape1_);
+  shape2_->setFocusMark(shape == shape2_);
+  showOutline(nullptr);
+}
+
+void Form1::press(Shape* shape) {
+  if (accepting_) return;
+  if (shape == shape2_) {
+    DisAgreen();
+  } else {
+    Agreen();
+  }
+}
+
+bool Form1::focusNextPrevChild(bool) {
+  // Tab stays in this window: it moves the choice (keyPressEvent).
+  return false;
+}
+
+void Form1::keyPressEvent(QKeyEvent* event) {
+  if (accepting_) return;
+  switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // Two buttons: forwards and backwards both reach the other one; the first key the accepting one.
+      choose(keyboardChoice_ == shape1_ ? shape2_ : shape1_);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (keyboardChoice_) press(keyboardChoice_);
+      return;
+    case Qt::Key_Escape:
+      DisAgreen();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
@@ -145,11 +199,7 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
   Shape* shape = hotShape(event->position());
   if (!shape) return;
   shape->setBorderColor(kOutline);
-  if (shape == shape2_) {
-    DisAgreen();
-  } else {
-    Agreen();
-  }
+  press(shape);
 }
 
 void Form1::leaveEvent(QEvent*) {

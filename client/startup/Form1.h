@@ -74,11 +74,17 @@ class Form1 final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The keyboard: Tab and the arrows move the choice between the two drawn buttons, Enter or
+  // Space presses the chosen one, Esc refuses.
+  void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The hot rectangle under point, Shape2 tested first; nothing between and around them.
   Shape* hotShape(const QPointF& point) const;
   void showOutline(Shape* shape);
+  void press(Shape* shape);
+  void choose(Shape* shape);
   bool openMainWindow();
   void centreOnScreen();
 
@@ -90,6 +96,7 @@ class Form1 final : public QWidget {
   Shape* shape1_;
   Shape* shape2_;
   QPointer<QWidget> mainWindow_;
+  Shape* keyboardChoice_ = nullptr;
   double runningCount_ = 0;
   bool passed_ = false;
   bool accepting_ = false;  // Agreen runs (it yields to the event queue between steps)

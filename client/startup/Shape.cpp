@@ -15,6 +15,12 @@ void Shape::setBorderColor(const QColor& color) {
   update();
 }
 
+void Shape::setFocusMark(bool shown) {
+  if (shown == focusMark_) return;
+  focusMark_ = shown;
+  update();
+}
+
 bool Shape::contains(const QPointF& point) const {
   const QRect area = geometry();
   return point.x() > area.left() && point.x() < area.left() + area.width() && point.y() > area.top() &&
@@ -32,4 +38,11 @@ void Shape::paintEvent(QPaintEvent*) {
   painter.drawRect(QRect(0, h - 1, w, 1));
   painter.drawRect(QRect(0, 1, 1, h - 2));
   painter.drawRect(QRect(w - 1, 1, 1, h - 2));
+  if (focusMark_) {
+    QPen dotted(QColor(66, 66, 66), 1, Qt::DotLine);
+    dotted.setCosmetic(true);
+    painter.setPen(dotted);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(3.5, 3.5, w - 7, h - 7));
+  }
 }

@@ -9,6 +9,8 @@
 // drawn inside its rectangle. It takes no pointer input; the window under it decides what a
 // point over it means.
 class Shape final : public QWidget {
+  Q_OBJECT
+
  public:
   Shape(const QRect& geometry, const QColor& borderColor, QWidget* parent);
 
@@ -19,9 +21,18 @@ class Shape final : public QWidget {
   // edge counts as outside.
   bool contains(const QPointF& point) const;
 
+  // The keyboard's mark: a dotted rectangle inside the outline while the shape has the choice.
+  void setFocusMark(bool shown);
+  bool focusMark() const { return focusMark_; }
+
+ signals:
+  // Pressed without the mouse: by a screen reader's action.
+  void Click();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QColor borderColor_;
+  bool focusMark_ = false;
 };

@@ -5,6 +5,9 @@
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "client/ui/Description.h"
+#include "client/ui/DesktopSession.h"
+#include "client/ui/FileHandoff.h"
+#include "client/ui/TrayPresence.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/MinFrame.h"
 #include "client/ui/btn_loginout.h"
@@ -16,6 +19,8 @@
 
 namespace ClientStart {
 namespace {
+
+const QString kLoginFirstText = QStringLiteral("请先登录，再上传文件。");
 
 // The description helper: suggestions for the key, the chosen text into the editor page.
 void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
@@ -29,6 +34,31 @@ void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
     return true;
   });
   helper.Load_1();
+}
+
+// Files from a drop, "open with" or a second start open the upload panel with the file picked;
+// a second start without one brings the window back to the front.
+void connectFileHandoff(btn_loginout* window, frm_upload* panel, const std::shared_ptr<QPointer<MinFrame>>& bar) {
+  const auto toFront = [window, bar] {
+    if (!bar->isNull()) (*bar)->close();
+    window->restoreMainWindow();
+  };
+  FileHandoff::setRaiser(toFront);
+  FileHandoff::setReceiver([window, panel, toFront](const QString& file) {
+    toFront();
+    if (!window->IsLogin()) {
+      frontend().messageBox(kLoginFirstText, kProgramTitle, MsgIcon::Information, MsgButtons::Ok);
+      return;
+    }
+    panel->UpLoad_Face();
+    panel->pickFile(file);
+  });
+  QObject::connect(window, &QObject::destroyed, [] {
+    FileHandoff::setReceiver({});
+    FileHandoff::setRaiser({});
+  });
+  FileHandoff::acceptDrops(window);
+  FileHandoff::acceptDrops(panel);
 }
 
 }  // namespace
@@ -53,9 +83,18 @@ QWidget* openMainWindow(bool minimised) {
 
   // The bar stands in for the minimised window while logged in; it goes when the window comes back.
   auto bar = std::make_shared<QPointer<MinFrame>>();
-  window->setMinimisedHandler([window, bar] {
+  // Before the window's load, which may log in at once.
+  auto tray = std::make_shared<QPointer<TrayPresence>>(new TrayPresence(*window, *panel));
+  window->setMinimisedHandler([window, bar, tray] {
     window->hide();
-    if (bar->isNull()) *bar = new MinFrame(*window);
+    // Where windows cannot place themselves (a Wayland session without XWayland) the bar could
+    // not keep to the top edge: the tray icon stands in for the window alone.
+    if (!tray->isNull() && (*tray)->icon() && !DesktopSession::windowsPlaceThemselves()) return;
+    if (bar->isNull()) {
+      *bar = new MinFrame(*window);
+      FileHandoff::acceptDrops(*bar);
+      if (!tray->isNull()) QObject::connect(*bar, &MinFrame::noticeShown, *tray, &TrayPresence::barNotice);
+    }
     (*bar)->show();
   });
 
@@ -63,6 +102,7 @@ QWidget* openMainWindow(bool minimised) {
     delete window;
     return nullptr;
   }
+  connectFileHandoff(window, panel, bar);
   return window;
 }
 

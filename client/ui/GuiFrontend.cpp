@@ -1,8 +1,7 @@
 #include "client/ui/GuiFrontend.h"
 
-#include <QDesktopServices>
-
 #include "client/state/Variable.h"
+#include "client/ui/BrowserLauncher.h"
 #include "client/ui/SkinInputBox.h"
 #include "client/ui/SkinMessageBox.h"
 #include "client/ui/upload_msg.h"
@@ -39,5 +38,7 @@ void GuiFrontend::openAddress(const QUrl& address) {
     Variable::WriteLog(QStringLiteral("{GuiFrontend.openAddress} 拒绝打开的地址: ") + address.toString());
     return;
   }
-  QDesktopServices::openUrl(address);
+  BrowserLauncher::open(address, [](const QString& text) {
+    frontend().messageBox(text, kProgramTitle, MsgIcon::Exclamation, MsgButtons::Ok);
+  });
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "client/ui/Button.h"
+#include "client/ui/SkinAccessibility.h"
 #include "client/ui/SkinImage.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
@@ -80,6 +81,9 @@ LoginPanel::LoginPanel(QWidget* parent)
   unticked_->setObjectName(QStringLiteral("pass_1"));
   ticked_->setObjectName(QStringLiteral("pass_2"));
   rememberLabel_->setObjectName(QStringLiteral("txt_pass"));
+  SkinAccessibility::describe(unticked_, QAccessible::CheckBox, rememberLabel_->text());
+  SkinAccessibility::describe(ticked_, QAccessible::CheckBox, rememberLabel_->text());
+  ticked_->setProperty("veltroAccessibleChecked", true);
   for (SkinImage* picture : {unticked_, ticked_}) picture->resize(Twips::size(195, 195));
   placeRememberBox(kRememberLeft, kRememberTop);
   ticked_->hide();

@@ -241,11 +241,13 @@ void MinFrame::setpVal(double pVal) {
 void MinFrame::showMsg(const QString& Msg) {
   showNotice(Msg);
   MsgFlash_ = true;
+  emit noticeShown(Msg);
 }
 
 void MinFrame::showbhts(const QString& Msg) {
   showNotice(Msg);
   BhFlash_ = true;
+  emit noticeShown(Msg);
 }
 
 void MinFrame::showNotice(const QString& text) {

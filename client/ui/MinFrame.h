@@ -34,6 +34,12 @@ class MinFrame final : public QWidget {
   // The unread-messages and refused-files notices: the second row with the text; the icon flashes.
   void showMsg(const QString& Msg);
   void showbhts(const QString& Msg);
+
+ signals:
+  // A notice row came up (unread messages, refused files): the desktop may tell it too.
+  void noticeShown(const QString& text);
+
+ public:
   // Level and title, one second's experience added to the account, progress and level-up time.
   void ShowLevelInfo();
   // Starts moving the bar with the mouse from the pointer's place; when snap is true the drop snaps

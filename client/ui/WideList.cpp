@@ -27,6 +27,7 @@ class WideListLabel final : public QWidget {
     setMouseTracking(true);
     setFont(QFont(QStringLiteral("Tahoma"), 9));
     setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(text_);
   }
   const QString& text() const { return text_; }
 

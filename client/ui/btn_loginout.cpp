@@ -414,6 +414,7 @@ void btn_loginout::restoreMainWindow() {
 // --- faces ----------------------------------------------------------------------------------
 
 void btn_loginout::Login_Face() {
+  emit loginFaceShown();
   if (!isLogin_) {
     loginPanel_->move(Twips::point(kPanelLeft, kPanelTop));
     // The box goes back beside its label (the logged-in face moves it).

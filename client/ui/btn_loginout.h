@@ -54,6 +54,12 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
 
   // The faces and the menu bar.
   void Login_Face();
+
+ signals:
+  // The login or the account panel came up (IsLogin() tells which).
+  void loginFaceShown();
+
+ public:
   void Home_Face() override;
   void Web_Face();
   void Web_Face2() override;

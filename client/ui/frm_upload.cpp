@@ -239,12 +239,20 @@ QString frm_upload::editorText(bool* found) {
 // ---- picking a file --------------------------------------------------------------------------
 
 void frm_upload::Image1_Click() {
+  pick([this] { return chooser_ ? chooser_(window(), kChooserTitle, kFileFilter) : QString(); });
+}
+
+void frm_upload::pickFile(const QString& path) {
+  pick([&path] { return path; });
+}
+
+void frm_upload::pick(const std::function<QString()>& choose) {
   setPropertyEnabled(false);
   txt_selectptype_->setText(kNotChosenText);
   txt_selectmtype_->setText(kNotChosenText);
   resetEditor();
 
-  QString path = chooser_ ? chooser_(window(), kChooserTitle, kFileFilter) : QString();
+  QString path = choose();
   path = path.section(QChar(0), 0, 0);
   if (path.isEmpty()) {
     // The categories and the description are gone already: the earlier task goes with them,

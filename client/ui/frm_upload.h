@@ -50,6 +50,8 @@ class frm_upload final : public QWidget, public TransferDisplay {
 
   // The clicks.
   void Image1_Click();  // pick a file
+  // A file given from outside the dialog (a drop, "open with"): the same checks as a pick.
+  void pickFile(const QString& path);
   void Image2_Click();  // storage mode
   void Image3_Click();  // primary category, then the secondary one
   void Image4_Click();  // secondary category and the description helper
@@ -94,6 +96,7 @@ class frm_upload final : public QWidget, public TransferDisplay {
  private:
   void buildControls();
   void resetEditor();
+  void pick(const std::function<QString()>& choose);
   QString editorText(bool* found);
   void StutesChange(const QString& text);
   void FileUpLoadFinished();

@@ -131,9 +131,9 @@ TEST_F(LauncherTest, TheModuleIsTakenBesideTheRealExecutable) {
 
 TEST(Launcher, HelpListsTheCommandsOfBothParts) {
   const CtlResult r = runVeltroctl({QStringLiteral("help")});
-  EXPECT_EQ(r.status, 2);
-  for (const char* usage : {"  version\n", "  split NAME --type 1|2|3\n", "  md5 TEXT [--bits 16|32]\n", "  list\n", "  remove TAG\n"}) {
-    EXPECT_TRUE(r.err.contains(QLatin1String(usage))) << usage << r.err.toStdString();
+  EXPECT_EQ(r.status, 0);
+  for (const char* command : {"\n  version ", "\n  split ", "\n  md5 ", "\n  list ", "\n  remove "}) {
+    EXPECT_TRUE(r.out.contains(QLatin1String(command))) << command << r.out.toStdString();
   }
 }
 

@@ -27,7 +27,9 @@ TEST(VeltroctlTag, PrintsTheTagOnceRegisteredAndFailsWhenNot) {
   const ProgramResult unregistered = ComTestKit::run(veltroctl, {QStringLiteral("tag"), file}, environment);
   EXPECT_EQ(unregistered.status, 1);
   EXPECT_EQ(unregistered.out, QString());
-  EXPECT_TRUE(unregistered.err.contains(QStringLiteral("获取文件标识信息失败，请确定文件是否存在。"))) << unregistered.err.toStdString();
+  // The cause is the server, not the file.
+  EXPECT_TRUE(unregistered.err.contains(QStringLiteral("the digest server is not registered"))) << unregistered.err.toStdString();
+  EXPECT_FALSE(unregistered.err.contains(QStringLiteral("请确定文件是否存在"))) << unregistered.err.toStdString();
 
   ASSERT_EQ(ComTestKit::run(regsvr32, {QStringLiteral("/s"), server}, environment).status, 0);
   const ProgramResult tagged = ComTestKit::run(veltroctl, {QStringLiteral("tag"), file}, environment);
@@ -36,7 +38,7 @@ TEST(VeltroctlTag, PrintsTheTagOnceRegisteredAndFailsWhenNot) {
 
   const ProgramResult missing = ComTestKit::run(veltroctl, {QStringLiteral("tag"), folder.file(QStringLiteral("nothing"))}, environment);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.err.contains(QStringLiteral("获取文件标识信息失败")));
+  EXPECT_TRUE(missing.err.contains(QStringLiteral("no such file"))) << missing.err.toStdString();
 
   const ProgramResult usage = ComTestKit::run(veltroctl, {QStringLiteral("tag")}, environment);
   EXPECT_EQ(usage.status, 2);
@@ -46,6 +48,7 @@ TEST(VeltroctlTag, PrintsTheTagOnceRegisteredAndFailsWhenNot) {
   const ProgramResult after = ComTestKit::run(veltroctl, {QStringLiteral("tag"), file}, environment);
   EXPECT_EQ(after.status, 1);
   EXPECT_EQ(after.out, QString());
+  EXPECT_TRUE(after.err.contains(QStringLiteral("the digest server is not registered"))) << after.err.toStdString();
 }
 
 }  // namespace

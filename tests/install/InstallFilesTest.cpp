@@ -92,7 +92,7 @@ TEST_F(InstallTest, FreshInstallWritesEveryFileAndBothShortcuts) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nType=Application\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=VELTRO网络存储专家\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + client + QStringLiteral("\"\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"") + client + QStringLiteral("\" %F\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nPath=") + folder->path() + QStringLiteral("\n")));
   }
   // Desktops start launchers on the desktop only when they are executable.

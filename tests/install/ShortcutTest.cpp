@@ -89,6 +89,14 @@ TEST_F(InstallTest, AShortcutStartsTheClientFromItsFolderWhateverThePathHolds) {
     EXPECT_EQ(valid.status, 0) << valid.output.toStdString();
     EXPECT_EQ(valid.output.trimmed(), QString()) << valid.output.toStdString();
 
+    {
+      QFile entry(link);
+      ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+      const QByteArray text = entry.readAll();
+      for (const char* line : {"\nIcon=veltro\n", "\nStartupWMClass=veltro\n", " %F\n"}) {
+        EXPECT_TRUE(text.contains(line)) << line << text.toStdString();
+      }
+    }
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("RECORD"), record);
     const ToolRun launched = runTool(gio, {QStringLiteral("launch"), link}, env);

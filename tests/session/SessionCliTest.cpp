@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 
 #include "client/digest/Md5Encrypt.h"
@@ -74,6 +77,30 @@ TEST_F(SessionCliTest, LoginRemembersAndTheNextRunUsesTheStoredDigest) {
   EXPECT_FALSE(logText().contains(password));
 }
 
+TEST_F(SessionCliTest, AccountAsJson) {
+  makeCliAccount();
+  const CtlResult r = ctl({QStringLiteral("account"), QStringLiteral("--json"), QStringLiteral("--user"), user,
+                           QStringLiteral("--password-stdin")},
+                          password.toUtf8() + "\n");
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  QJsonParseError error{};
+  const QJsonObject account = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+  EXPECT_EQ(account.value(QStringLiteral("user")).toString(), user);
+  EXPECT_EQ(account.value(QStringLiteral("level")).toInt(), 23);
+  EXPECT_EQ(account.value(QStringLiteral("title")).toString(), QStringLiteral("级 侯爵"));
+  EXPECT_EQ(account.value(QStringLiteral("gold")).toInt(), 1500);
+  EXPECT_EQ(account.value(QStringLiteral("diamonds")).toDouble(), 0.5);
+  EXPECT_EQ(account.value(QStringLiteral("eggs")).toInt(), 8);
+  EXPECT_EQ(account.value(QStringLiteral("flowers")).toInt(), 9);
+  EXPECT_EQ(account.value(QStringLiteral("space_bytes")).toDouble(), 2147483648.0);  // 2.00GB
+  EXPECT_EQ(account.value(QStringLiteral("used_bytes")).toDouble(), 536870912.0);
+  EXPECT_EQ(account.value(QStringLiteral("online")).toInt(), 321);
+  QStringList lines;
+  for (const QJsonValue& line : account.value(QStringLiteral("lines")).toArray()) lines << line.toString();
+  EXPECT_EQ(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), accountLines(user));
+}
+
 TEST_F(SessionCliTest, PasswordFromTheEnvironmentAndForget) {
   QProcessEnvironment e = env();
   e.insert(QStringLiteral("VELTRO_PASSWORD"), password);
@@ -140,6 +167,16 @@ TEST_F(SessionCliTest, Categories) {
   ASSERT_EQ(secondary.status, 0) << secondary.err.toStdString();
   EXPECT_EQ(secondary.out, QStringLiteral("201\t动作\n202\t喜剧\n"));
 
+  const CtlResult json = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QStringLiteral("2"), QStringLiteral("--json")} + login, input);
+  ASSERT_EQ(json.status, 0) << json.err.toStdString();
+  const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+  EXPECT_EQ(document.value(QStringLiteral("kind")).toString(), QStringLiteral("secondary"));
+  EXPECT_EQ(document.value(QStringLiteral("ptype")).toInt(), 2);
+  const QJsonArray list = document.value(QStringLiteral("categories")).toArray();
+  ASSERT_EQ(list.size(), 2) << json.out.toStdString();
+  EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("id")).toInt(), 202);
+  EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("喜剧"));
+
   const CtlResult refused = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("vbs")} + login, input);
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("不允许上传该类型的文件。")));
@@ -152,7 +189,7 @@ TEST_F(SessionCliTest, Categories) {
                  QStringLiteral("1")})
                 .status,
             2);
-  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("Logout")), 3);
+  EXPECT_EQ(countOf(QStringLiteral("server.asp"), QStringLiteral("Logout")), 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -32,6 +33,12 @@ TEST_F(TaskCliTest, AddListRemove) {
   r = local(QStringLiteral("list"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, QStringLiteral("0(0)\t歌曲.mp3\t\t>") + tag + QLatin1Char('\n'));
+  r = local(QStringLiteral("list"), {QStringLiteral("--json")});
+  EXPECT_EQ(r.status, 0);
+  const QJsonArray tasks = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("tasks")).toArray();
+  ASSERT_EQ(tasks.size(), 1) << r.out.toStdString();
+  EXPECT_EQ(tasks.at(0).toObject(), (QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("state"), 0},
+                                                {QStringLiteral("name"), QStringLiteral("歌曲.mp3")}, {QStringLiteral("tag"), tag}}));
 
   // The same file again is one task.
   r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "x"}));

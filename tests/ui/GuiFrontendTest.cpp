@@ -11,6 +11,7 @@
 #include "client/ui/SkinMessageBox.h"
 #include "client/ui/upload_msg.h"
 #include "tests/support/TestFolder.h"
+#include "client/ui/BrowserLauncher.h"
 #include "tests/ui/WhenModal.h"
 
 namespace {
@@ -162,6 +163,38 @@ TEST(GuiFrontend, OpensOnlyWebAddressesInTheBrowser) {
   const QString log = folder.logText();
   EXPECT_NE(log.indexOf(QStringLiteral("{GuiFrontend.openAddress}")), -1);
   EXPECT_NE(log.indexOf(QStringLiteral("file:///etc/passwd")), -1);
+}
+
+// A browser that cannot be started is reported, not passed over in silence.
+TEST(GuiFrontend, SaysSoWhenTheBrowserCannotBeStarted) {
+  TestFolder folder;
+  const QString bin = folder.file(QStringLiteral("bin"));
+  folder.write(QStringLiteral("bin/xdg-open"), QByteArray("#!/bin/sh\nexit 3\n"));
+  QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  folder.write(QStringLiteral("empty/.keep"), {});
+  const QByteArray path = qgetenv("PATH");
+  GuiFrontend gui;
+  setFrontend(&gui);
+  const QUrl address(QStringLiteral("http://127.0.0.1:8080/pay/reg.asp"));
+  for (const QString& opener : {bin, folder.file(QStringLiteral("empty"))}) {
+    SCOPED_TRACE(opener.toStdString());
+    qputenv("PATH", opener.toUtf8());
+    bool shown = false;
+    gui.openAddress(address);
+    qputenv("PATH", path);
+    whenModal([&](QWidget* modal) {
+      auto* box = dynamic_cast<SkinMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      QStringList texts;
+      for (const QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+      EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(BrowserLauncher::failureText(address))) << texts.join('|').toStdString();
+      shown = true;
+      QTest::keyClick(box, Qt::Key_Return);
+    }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
+  }
+  setFrontend(nullptr);
+  EXPECT_NE(folder.logText().indexOf(QStringLiteral("{BrowserLauncher.open}")), -1);
 }
 
 }  // namespace

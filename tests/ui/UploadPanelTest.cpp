@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -10,6 +13,7 @@
 #include "client/digest/FileTag.h"
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
+#include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/skin/Twips.h"
@@ -429,6 +433,49 @@ TEST_F(UploadPanelTest, TheUploadFaceResetsTheTransferColumn) {
   // The web view stands over the panel, the editor in it.
   EXPECT_GT(host->webBackground()->parentWidget()->children().indexOf(host->webBackground()),
             host->webBackground()->parentWidget()->children().indexOf(&panel()));
+}
+
+}  // namespace
+
+namespace {
+
+// A drag of urls over widget: whether it is accepted, and after a drop whether it was taken.
+bool dropOn(QWidget* widget, const QList<QUrl>& urls) {
+  QMimeData mime;
+  mime.setUrls(urls);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  return drop.isAccepted();
+}
+
+// A file dropped on the panel is picked through the dialog's checks; what is not one local
+// file is not taken.
+TEST_F(UploadPanelTest, ADroppedFileIsPickedThroughTheSameChecks) {
+  FileHandoff::acceptDrops(&panel());
+  FileHandoff::setReceiver([this](const QString& file) { panel().pickFile(file); });
+  const QString good = makeFile(QStringLiteral("拖放.mp3"), 3000);
+  EXPECT_TRUE(dropOn(&panel(), {QUrl::fromLocalFile(good)}));
+  ASSERT_TRUE(panel().PreparedTask());
+  EXPECT_EQ(panel().PreparedTask()->LocalFile(), good);
+  EXPECT_EQ(panel().PreparedTask()->FETag(), SubM::GetFileTag(good));
+  EXPECT_TRUE(panel().PropertyEnabled());
+  EXPECT_EQ(panel().txt_selectfile()->text(), QStringLiteral("拖放.mp3"));
+
+  // Refused as the dialog's pick is.
+  ui->notices.clear();
+  EXPECT_TRUE(dropOn(&panel(), {QUrl::fromLocalFile(makeFile(QStringLiteral("empty.txt"), 0))}));
+  EXPECT_EQ(ui->notices, QStringList{QStringLiteral("\r\n文件大小为0")});
+  EXPECT_FALSE(panel().PreparedTask());
+
+  const QString folder = QFileInfo(good).absolutePath();
+  EXPECT_FALSE(dropOn(&panel(), {QUrl::fromLocalFile(folder)}));
+  EXPECT_FALSE(dropOn(&panel(), {QUrl::fromLocalFile(good), QUrl::fromLocalFile(good)}));
+  EXPECT_FALSE(dropOn(&panel(), {QUrl(QStringLiteral("http://127.0.0.1/x.mp3"))}));
+  EXPECT_EQ(panel().txt_selectfile()->text(), QStringLiteral("empty.txt"));
+  FileHandoff::setReceiver({});
 }
 
 }  // namespace

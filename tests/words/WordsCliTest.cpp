@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "tests/support/DevService.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Veltroctl.h"
@@ -50,6 +54,17 @@ TEST(WordsCli, Describe) {
   EXPECT_EQ(full.status, 0);
   EXPECT_TRUE(full.out.startsWith(QStringLiteral("[1]\n后来\r\n一首关于错过的歌。\r\n写给再也回不去的人。\n")))
       << full.out.toStdString();
+
+  const CtlResult json = runVeltroctl({"describe", "后来", "--type", "1", "--json"}, {}, env);
+  EXPECT_EQ(json.status, 0);
+  const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
+  EXPECT_EQ(document.value(QStringLiteral("key")).toString(), QStringLiteral("后来"));
+  EXPECT_EQ(document.value(QStringLiteral("type")).toInt(), 1);
+  const QJsonArray entries = document.value(QStringLiteral("entries")).toArray();
+  ASSERT_FALSE(entries.isEmpty()) << json.out.toStdString();
+  EXPECT_EQ(entries.first().toObject().value(QStringLiteral("number")).toInt(), 1);
+  EXPECT_TRUE(entries.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("后来\r\n一首关于错过的歌。")));
+  EXPECT_FALSE(entries.first().toObject().value(QStringLiteral("preview")).toString().isEmpty());
 
   const CtlResult none = runVeltroctl({"describe", "坏回复", "--type", "1"}, {}, env);
   EXPECT_EQ(none.status, 1);
