@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "client/ui/SkinImage.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
 #include "platform/EventWait.h"
@@ -71,6 +72,7 @@ void StatusBanner::showMsg(const QString& msg) {
 // Each step yields to the event loop (and waits at most 1 ms for the next event), so the
 // window paints the move and other handlers run meanwhile.
 void StatusBanner::slideDown() {
+  const WindowWork sliding;
   slidingDown_ = true;
   lastSteps_ = 0;
   for (int p = -imageTop_; p >= kRestDepth; p -= kStepTwips) {
@@ -82,6 +84,7 @@ void StatusBanner::slideDown() {
 }
 
 void StatusBanner::slideUp() {
+  const WindowWork sliding;
   slidingUp_ = true;
   upInterrupted_ = false;
   lastSteps_ = 0;

@@ -129,6 +129,8 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   void restartMinimised();
   void endProcess();
   void closeOtherWindows();
+  // A close that arrived while a handler waits: the waiting ends first, the window closes after.
+  void deferClose();
   void fillAccount();
   void showTransfer();
   qint64 now() const { return clock_(); }
@@ -163,6 +165,10 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   bool isLogin_ = false;
   bool ended_ = false;
   bool closed_ = false;
+  bool closePending_ = false;
+  // The service opened a session for this window that is not logged out yet (set from the
+  // accepted login on, before IsLogin).
+  bool sessionOpen_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes
   TransferTicker transfer_;  // LastSendBytes

@@ -18,6 +18,7 @@
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
 #include "client/ui/PictureButton.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -239,6 +240,7 @@ QString frm_upload::editorText(bool* found) {
 // ---- picking a file --------------------------------------------------------------------------
 
 void frm_upload::Image1_Click() {
+  const WindowWork working;
   setPropertyEnabled(false);
   txt_selectptype_->setText(kNotChosenText);
   txt_selectmtype_->setText(kNotChosenText);
@@ -303,6 +305,7 @@ std::optional<int> frm_upload::openCategoryMenu(QWidget* anchor, const SubM::Cat
 }
 
 void frm_upload::Image3_Click() {
+  const WindowWork working;
   if (!PreparedTask_) return;
   const SubM::CategoryList list = SubM::getptype(PreparedTask_->FileExt());
   if (list.outcome == SubM::CategoryList::Outcome::NoReply) return;
@@ -323,6 +326,7 @@ void frm_upload::Image3_Click() {
 }
 
 void frm_upload::Image4_Click() {
+  const WindowWork working;
   if (!PreparedTask_ || PreparedTask_->pTypeID() < 1) return;
   const SubM::CategoryList list = SubM::getmtype(PreparedTask_->pTypeID());
   if (list.outcome == SubM::CategoryList::Outcome::NoReply) return;
@@ -376,6 +380,7 @@ void frm_upload::Image5_Click() {
 // ---- submission ------------------------------------------------------------------------------
 
 void frm_upload::Image7_Click() {
+  const WindowWork working;
   MessionInfo task = PreparedTask_.value_or(MessionInfo());
   bool found = false;
   const QString text = editorText(&found);
@@ -421,6 +426,7 @@ void frm_upload::deleteSelected() {
 }
 
 void frm_upload::duilei_Click(int Index) {
+  const WindowWork working;
   try {
     MessionGO* runner = host_.runner();
     switch (Index) {
