@@ -47,7 +47,7 @@ void WebElement::setStyle(const QString& property, const QString& value) const {
 }
 
 void WebElement::setOnclick(std::function<void()> handler) const {
-  if (isNull() || !handler || !WebPage::underClientBase(view_->page()->url())) return;
+  if (isNull() || !handler || !WebPage::hostPage(view_->page()->url())) return;
   const qint64 handlerKey = view_->nextKey();
   // The page answers only when it has the host channel, that is when it lies under ClientBase.
   const QString answer = run(QStringLiteral(
