@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include "client/install/Module1.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
 #include "client/ui/AccountPanel.h"
@@ -28,6 +29,7 @@
 #include "client/ui/web/WebDocument.h"
 #include "client/ui/web/WebView.h"
 #include "platform/EventWait.h"
+#include "platform/Paths.h"
 #include "tests/support/DevService.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -334,6 +336,27 @@ TEST_F(MainWindowGoodsTest, TheMemberButtonShowsTheGoodsPageAndAClickUsesTheItem
   EXPECT_EQ(script(QStringLiteral("document.getElementById('amount1').innerHTML")), QStringLiteral("2"));
   ASSERT_EQ(ui->boxes.size(), 1);
   EXPECT_EQ(ui->boxes[0].icon, MsgIcon::Information);
+}
+
+TEST_F(MainWindowGoodsTest, TheItemsStillWorkAfterTheUploadFacesEditorPage) {
+  setSwitches({{QStringLiteral("goods"), QJsonObject{{QStringLiteral("1"), QStringLiteral("Success:OK->")}}}});
+  ASSERT_FALSE(Module1::SaveResFile(109, QStringLiteral("cache/ubb.mht")).isEmpty());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // The upload face shows the editor page, the home face the home page, then the goods.
+    QSignalSpy done(window->web(), &WebView::DownloadComplete);
+    window->web()->Navigate(Paths::programFolder() + QStringLiteral("\\cache\\ubb.mht"));
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_FALSE(window->web()->Document().getElementById(QStringLiteral("posteditor_textarea")).isNull());
+    show(SiteLinks::homePage());
+    show(SiteLinks::goodsPage());
+    clickItem(1);
+    ASSERT_TRUE(waitForUses(round));
+    QElapsedTimer clock;
+    clock.start();
+    while (ui->boxes.size() < round && clock.elapsed() < 10000) EventWait::step();
+  }
+  EXPECT_EQ(queriesOf(QStringLiteral("goodusebox.asp")), (QStringList{QStringLiteral("mid=1"), QStringLiteral("mid=1")}));
 }
 
 TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
