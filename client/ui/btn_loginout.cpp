@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 
 #include "client/frontend/Frontend.h"
@@ -534,7 +535,17 @@ void btn_loginout::changeEvent(QEvent* event) {
   // The window keeps its size whatever the state asks for.
   if (!isMinimized() && size() != Twips::size(kWidthTwips, kHeightTwips))
     resize(Twips::size(kWidthTwips, kHeightTwips));
-  if (isMinimized() && isLogin_ && minimisedHandler_) minimisedHandler_();
+  if (!isMinimized()) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // A window manager takes the main window along when a modal window of ours is minimised; the
+    // modal window waits for the user, so both come back and the mini bar stays away.
+    QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(modal)] {
+      showNormal();
+      if (modal && modal->isMinimized()) modal->showNormal();
+    });
+    return;
+  }
+  if (isLogin_ && minimisedHandler_) minimisedHandler_();
 }
 
 void btn_loginout::paintEvent(QPaintEvent*) {

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +16,7 @@
 #include "client/tasks/UpQuerer.h"
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
+#include "client/ui/FileChooser.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
@@ -26,6 +26,7 @@
 #include "client/words/WordSplitter.h"
 #include "platform/Paths.h"
 
+// Linux file names need no extension: "*" is what the label's "*.*" means there.
 const QString frm_upload::kFileFilter = QStringLiteral("所有文件(*.*) (*)");
 const QString frm_upload::kPictureFilter = QStringLiteral("所有图片文件(*.gif,*.jpg,*.bmp) (*.gif *.jpg *.bmp)");
 const QString frm_upload::kChooserTitle = QStringLiteral("选择文件");
@@ -41,12 +42,6 @@ const QString kShared = QStringLiteral("共享");
 const QString kLocked = QStringLiteral("加锁");
 
 QString picture(const char* name) { return kSkin + QLatin1String(name) + QStringLiteral(".svg"); }
-
-// The open-file dialog over the owner; Linux file names need no extension, so the patterns
-// after the label match every file.
-QString systemChooser(QWidget* owner, const QString& title, const QString& filter) {
-  return QFileDialog::getOpenFileName(owner, title, QString(), filter);
-}
 
 QFont labelFont(bool bold) {
   QFont font(QStringLiteral("宋体"), 9);
@@ -78,7 +73,7 @@ constexpr int kStoreRefused = 2;
 
 }  // namespace
 
-frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent), host_(host), chooser_(systemChooser) {
+frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent), host_(host), chooser_(&::FileChooser::openFile) {
   setFixedSize(Twips::size(10710, 5730));
   buildControls();
   setPropertyEnabled(false);

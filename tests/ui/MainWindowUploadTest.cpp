@@ -3,6 +3,7 @@
 // closing the window while a transfer runs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "client/ui/Description.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuSelect.h"
+#include "client/ui/MinFrame.h"
 #include "client/ui/WideList.h"
 #include "client/ui/btn_loginout.h"
 #include "client/ui/frm_upload.h"
@@ -140,6 +142,31 @@ TEST_F(MainWindowUploadTest, AMusicFileAsksTheHelperWithItsTitleAndTheChoiceLand
   EXPECT_FALSE(listed.isEmpty());
   ASSERT_FALSE(chosen.isEmpty());
   EXPECT_EQ(editorArea().innerText(), chosen);
+}
+
+TEST_F(MainWindowUploadTest, MinimisingWhileTheHelperIsOpenLeavesTheMainWindowAsItWasAndNoBar) {
+  bool restored = false;
+  bool barShown = true;
+  const auto helper = [&] {
+    whenModal([&](QWidget* modal) {
+      ASSERT_TRUE(dynamic_cast<Description*>(modal));
+      // What a window manager does to the main window when the helper is minimised.
+      window->setWindowState(Qt::WindowMinimized);
+      restored = QTest::qWaitFor([&] { return !window->isMinimized(); }, 5000);
+      barShown = false;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<MinFrame*>(top) && top->isVisible()) barShown = true;
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(QApplication::activeModalWidget(), modal);
+      static_cast<QDialog*>(modal)->reject();
+    });
+  };
+  prepare(makeNamedFile(QStringLiteral("七里香.mp3"), 4096), helper);
+  EXPECT_TRUE(restored);
+  EXPECT_FALSE(barShown);
+  // Without a modal window, minimising hands over to the bar as before.
+  window->setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
 }
 
 TEST_F(MainWindowUploadTest, ClosingDuringATransferStopsTheRunEndsTheWindowAndTheNextStartResumes) {
