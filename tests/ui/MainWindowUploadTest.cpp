@@ -114,6 +114,20 @@ class MainWindowUploadTest : public ServiceTest {
     panel->Image3_Click();
   }
 
+  // A yes-or-no question to the page's own script.
+  bool pageSays(const QString& script) {
+    bool answer = false;
+    bool came = false;
+    window->web()->page()->runJavaScript(script, [&](const QVariant& v) {
+      answer = v.toBool();
+      came = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!came && clock.elapsed() < 5000) EventWait::step();
+    return answer;
+  }
+
   QPointer<btn_loginout> window;
   frm_upload* panel = nullptr;
   QString nextPath;
@@ -142,6 +156,19 @@ TEST_F(MainWindowUploadTest, AMusicFileAsksTheHelperWithItsTitleAndTheChoiceLand
   EXPECT_FALSE(listed.isEmpty());
   ASSERT_FALSE(chosen.isEmpty());
   EXPECT_EQ(editorArea().innerText(), chosen);
+  // The page took the text in as typed: its counter and its visual face show it.
+  const WebDocument doc = window->web()->Document();
+  EXPECT_EQ(doc.getElementById(QStringLiteral("length_hint")).innerHTML(),
+            QStringLiteral("共 %1 字").arg(chosen.size()));
+  doc.getElementById(QStringLiteral("wysiwygmode")).click();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !doc.getElementById(QStringLiteral("posteditor_visual")).innerHTML().isEmpty(); }, 5000));
+  EXPECT_FALSE(pageSays(QStringLiteral("document.getElementById('posteditor_visual').classList.contains('is-empty')")));
+
+  // The submission empties the editor, and the page counts nothing again.
+  panel->Image7_Click();
+  EXPECT_EQ(doc.getElementById(QStringLiteral("length_hint")).innerHTML(), QStringLiteral("共 0 字"));
+  EXPECT_TRUE(pageSays(QStringLiteral("document.getElementById('posteditor_visual').classList.contains('is-empty')")));
 }
 
 TEST_F(MainWindowUploadTest, MinimisingWhileTheHelperIsOpenLeavesTheMainWindowAsItWasAndNoBar) {

@@ -36,7 +36,9 @@ QString WebElement::innerText() const {
 }
 
 void WebElement::setInnerText(const QString& text) const {
-  run(QStringLiteral("var t=%1;if(%2)e.value=t;else e.innerText=t;return [];")
+  // The page hears of the new text as of the user's typing.
+  run(QStringLiteral("var t=%1;if(%2)e.value=t;else e.innerText=t;"
+                     "e.dispatchEvent(new Event('input',{bubbles:true}));return [];")
           .arg(WebView::quoted(text), QLatin1String(kHasValue)));
 }
 
