@@ -91,12 +91,16 @@ class MessionGO : public QObject {
   // A sending that found a file of the same size it did not send: asks what to do with it.
   bool settleEqualFile();
   void onRegistered();
+  // A sending the user stopped: the task's state, its message and its end.
+  void reportStopped();
   QString remotePath() const;
   void onError(const QString& message);
   void onStateChanged(const QString& state);
   void onSendProcess(qint64 lByte);
 
   bool Running_ = false;
+  bool sending_ = false;        // a sendfile of the current task is on the stack
+  bool stopReported_ = false;   // Abort has reported that sending stopped
   MessionInfo CurrentTask_;
   qint32 SendBytes_ = 0;
   QString FileName_;

@@ -353,15 +353,24 @@ TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
   prepare(path);
   QTimer watch;
   watch.setInterval(1);
+  qsizetype clickedAt = -1;
+  QStringList seenAtTheEnd;  // the statuses when the task's end was raised
+  QObject::connect(host->runner(), &MessionGO::FileUpLoadFinished, [&] { seenAtTheEnd = statuses; });
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (host->runner()->SendBytes() > (1 << 20)) {
       watch.stop();
       host->tick();  // the main window's tick shows the transfer
+      clickedAt = statuses.size();
       QTest::mouseClick(panel().duilei(4), Qt::LeftButton);
     }
   });
   watch.start();
   panel().Image7_Click();
+  // The stop shows before the connection's goodbyes, which may wait on the server.
+  ASSERT_GE(clickedAt, 0);
+  EXPECT_EQ(statuses.mid(clickedAt).value(0), QStringLiteral("用户停止了上传任务。")) << statuses.mid(clickedAt).join(u'|').toStdString();
+  EXPECT_FALSE(seenAtTheEnd.mid(clickedAt).contains(QStringLiteral("主连接已断开.")));
+  EXPECT_EQ(statuses.count(QStringLiteral("用户停止了上传任务。")), 1);
   EXPECT_FALSE(host->runner()->UpLoading());
   EXPECT_EQ(panel().txt_upload_yy()->text(), QStringLiteral("传输状态：用户停止了上传任务。"));
   EXPECT_TRUE(panel().load_txt()->text().endsWith(u'%')) << panel().load_txt()->text().toStdString();
