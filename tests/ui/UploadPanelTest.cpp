@@ -11,6 +11,7 @@
 #include "client/state/Variable.h"
 #include "client/tasks/UpQuerer.h"
 #include "client/ui/GuiFrontend.h"
+#include "client/ui/LinkLabel.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/upload_msg.h"
@@ -441,3 +442,15 @@ TEST_F(UploadPanelTest, TheUploadFaceResetsTheTransferColumn) {
 }
 
 }  // namespace
+
+TEST_F(UploadPanelTest, TheRulesLinkOpensTheHelpPageInTheBrowser) {
+  LinkLabel* rules = panel().Label2();
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(rules->text(), QStringLiteral("文件管理条例"));
+  EXPECT_TRUE(rules->isVisibleTo(&panel()));
+  EXPECT_TRUE(rules->font().bold());
+  // Beside the warning, inside the panel.
+  EXPECT_TRUE(panel().rect().contains(rules->geometry()));
+  QTest::mouseClick(rules, Qt::LeftButton);
+  EXPECT_EQ(ui->opened, QList<QUrl>{QUrl(Variable::SiteRoot() + QStringLiteral("soft/help.asp"))});
+}
