@@ -15,6 +15,11 @@ QString levelTitle(qint16 level) {
   return QStringLiteral(" 级 皇帝");
 }
 
+QString levelText(qint16 level) {
+  const QString title = levelTitle(level);
+  return QString::number(level) + (title.isEmpty() ? QStringLiteral(" 级") : title);
+}
+
 double remainingSpace(const Variable::UserInfo& user) {
   return SubM::leadingNumber(user.SpaceSize) - SubM::leadingNumber(user.FileSize);
 }

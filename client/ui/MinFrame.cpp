@@ -257,7 +257,7 @@ void MinFrame::showNotice(const QString& text) {
 void MinFrame::ShowLevelInfo() {
   Variable::UserInfo& user = Variable::CurUser;
   // Levels 50 to 59 have no title: the number alone.
-  content_->setText(QString::number(user.Level) + AccountLines::levelTitle(user.Level));
+  content_->setText(AccountLines::levelText(user.Level));
   // Level 0 means no account data yet: nothing to gain towards and no way to tell the time.
   if (user.Level < 1) {
     setpVal(0);

@@ -486,9 +486,7 @@ void btn_loginout::Timer1_Timer() {
 void btn_loginout::fillAccount() {
   const Variable::UserInfo& user = Variable::CurUser;
   accountPanel_->fill(user);
-  // Levels 50 to 59 have no title; the label keeps what it showed.
-  if (user.Level < 50 || user.Level > 59)
-    txtExp_->setText(QString::number(user.Level) + AccountLines::levelTitle(user.Level));
+  txtExp_->setText(AccountLines::levelText(user.Level));
   const double need = SubM::getLevelExp(user.Level);
   const double done = need > 0 ? std::clamp(user.L_Exp / need, 0.0, 1.0) : 0.0;
   expFill_->resize(int(expBar_->width() * done), expBar_->height());

@@ -102,15 +102,20 @@ TEST_F(MainWindowTickTest, RefreshesAtTheFirstTickAndThenEvery300Seconds) {
   EXPECT_EQ(shown("txt_loginok_filesy"), QStringLiteral("剩余：-5B"));
 }
 
-TEST_F(MainWindowTickTest, LevelTitlesLeaveFiftyToFiftyNineUnchanged) {
+TEST_F(MainWindowTickTest, LevelTitlesAndFiftyToFiftyNineWithoutATitle) {
   struct Case {
     qint16 level;
     const char* shown;
   };
   const Case cases[] = {{7, "7 级 子爵"},   {9, "9 级 子爵"},   {10, "10 级 伯爵"}, {19, "19 级 伯爵"},
-                        {20, "20 级 侯爵"}, {30, "30 级 公爵"}, {49, "49 级 亲王"}, {50, "49 级 亲王"},
-                        {59, "49 级 亲王"}, {60, "60 级 国王"}, {79, "79 级 国王"}, {80, "80 级 皇帝"}};
+                        {20, "20 级 侯爵"}, {30, "30 级 公爵"}, {49, "49 级 亲王"}, {50, "50 级"},
+                        {59, "59 级"},      {60, "60 级 国王"}, {79, "79 级 国王"}, {80, "80 级 皇帝"}};
   qint64 at = 1000;
+  // The first level shown after the login face's "未登陆" may be one without a title.
+  window->txt_exp()->setText(QStringLiteral("未登陆"));
+  Variable::CurUser.Level = 55;
+  tickAt(at += 300000);
+  EXPECT_EQ(window->txt_exp()->text(), QStringLiteral("55 级"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     Variable::CurUser.Level = c.level;
@@ -377,5 +382,20 @@ TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
     EXPECT_EQ(GoodsBinding::bind(*window->web()), 0);
     EXPECT_EQ(script(QStringLiteral("getComputedStyle(document.getElementById('InfoPanel')).display")),
               QStringLiteral("block"));
+  }
+}
+
+TEST_F(MainWindowTest, TheWebViewsRightAndBottomEdgesMeetItsContainers) {
+  // The home face and the face over the upload panel.
+  for (int face = 0; face < 2; ++face) {
+    SCOPED_TRACE(face);
+    if (face == 0) window->Home_Face();
+    else window->Web_Face2();
+    WebView* web = window->web();
+    const QWidget* frame = web->parentWidget();
+    EXPECT_LT(web->x(), 0);
+    EXPECT_LT(web->y(), 0);
+    EXPECT_EQ(web->x() + web->width(), frame->width());
+    EXPECT_EQ(web->y() + web->height(), frame->height());
   }
 }
