@@ -381,7 +381,8 @@ void btn_loginout::deferClose() {
   closePending_ = true;
   const auto retry = [this] {
     closePending_ = false;
-    close();
+    // A hidden window's close does not count as the last window's; the process ends here.
+    if (close()) QCoreApplication::quit();
   };
   // A request of a handler that holds no scope: asked again shortly, until it has returned.
   if (!WindowWork::onStack()) QTimer::singleShot(20, this, retry);
