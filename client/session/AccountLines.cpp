@@ -24,7 +24,8 @@ double remainingSpace(const Variable::UserInfo& user) {
 QString levelText(qint16 level) {
   // A level below 0 cannot be: it shows as the level not known yet.
   const qint16 shown = std::max<qint16>(level, 0);
-  return QString::number(shown) + levelTitle(shown);
+  const QString title = levelTitle(shown);
+  return QString::number(shown) + (title.isEmpty() ? QStringLiteral(" 级") : title);
 }
 
 QStringList lines(const Variable::UserInfo& u, qint32 onlineCount) {

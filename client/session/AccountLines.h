@@ -11,8 +11,8 @@ namespace AccountLines {
 
 // " 级 子爵" ... " 级 皇帝" after the level number; "" for levels 50 to 59, which have no title.
 QString levelTitle(qint16 level);
-
-// The level and its title; a negative level shows as 0.
+// The level as the level labels show it: the number and its title, or the number and " 级" where
+// the table has no title (50 to 59); a negative level shows as 0.
 QString levelText(qint16 level);
 
 // Bytes left: the leading number of SpaceSize less that of FileSize.

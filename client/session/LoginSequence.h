@@ -31,11 +31,16 @@ enum class LoginOutcome {
   Outdated,              // the service reported another version: "发现新的版本 " + version was
                          // shown; the caller starts the updater (a check without an answer
                          // is logged and the login goes on)
+  Ended,                 // end() was called (logout or closing) while the sequence ran; it sent
+                         // and showed nothing after that, and left the session as it stood
 };
 
 struct LoginResult {
   LoginOutcome outcome = LoginOutcome::NetworkError;
   QString text;  // the refusal text, or the version the service reported
+  // The service opened a session that this sequence did not log out again: logged in, outdated,
+  // or ended after the login request was accepted.
+  bool sessionOpen = false;
 };
 
 // The login sequence both front ends run: every status text through the front end's banner,
@@ -61,6 +66,9 @@ class LoginSequence {
   LoginResult run(const Input& input);
   // True while a login sequence runs (input that arrives between its steps must not start one).
   static bool running();
+  // Ends the running sequence at its next step (a logout or closing arrived between its steps or
+  // during one of its requests): nothing after that step is sent or shown. Nothing when none runs.
+  static void end();
 
   void setLevelWait(int tries, int intervalMs);
 
@@ -71,6 +79,7 @@ class LoginSequence {
 
  private:
   bool waitForAccount();
+  static bool ended();
   void waitMs(int ms);
 
   LoginSteps* steps_;

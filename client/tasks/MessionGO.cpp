@@ -207,18 +207,24 @@ void MessionGO::runTask(Step from) {
       bool resume = false;
       const bool ours = prepareSending(&resume);
       SendBytes_ = 0;
+      sending_ = true;
       bool sent = CFTP.sendfile(CurrentTask_.LocalFile(), remotePath(), resume);
+      sending_ = false;
       // Nothing travelled: the server already had a file of that size.
       if (sent && !ours && SendBytes_ == 0) sent = settleEqualFile();
       CFTP.closeFTP();
+      // A stop during the sending: reported by Abort already, or now.
+      if (stopReported_ || (!sent && !Running_)) {
+        if (!stopReported_) reportStopped();
+        stopReported_ = false;
+        return;
+      }
       if (!sent) {
-        const bool stopped = !Running_;
-        if (stopped) playSound("sound/security.wav");
         CurrentTask_.setUpLoadState(MessionInfo::kStateFailed);
         CurrentTask_.SaveMession();
         failedThisRound_.insert(CurrentTask_.FETag());
-        emit StutesChange(stopped ? QStringLiteral("用户停止了上传任务。") : QStringLiteral("文件上传失败。"));
-        finish(stopped ? Outcome::Stopped : Outcome::Failed);
+        emit StutesChange(QStringLiteral("文件上传失败。"));
+        finish(Outcome::Failed);
         return;
       }
       registrationAttempts_ = 0;
@@ -339,8 +345,22 @@ bool MessionGO::deleteRegisteredTask() {
 }
 
 void MessionGO::Abort() {
-  CFTP.closeFTP();
+  const bool stopsSending = Running_ && sending_ && !stopReported_;
   Running_ = false;
+  // The task, the texts and the store show the stop at once; the connection's goodbyes below
+  // may wait on a server that answers ABOR only once the data connection is gone.
+  if (stopsSending) reportStopped();
+  CFTP.closeFTP();
+}
+
+void MessionGO::reportStopped() {
+  stopReported_ = true;
+  playSound("sound/security.wav");
+  CurrentTask_.setUpLoadState(MessionInfo::kStateFailed);
+  CurrentTask_.SaveMession();
+  failedThisRound_.insert(CurrentTask_.FETag());
+  emit StutesChange(QStringLiteral("用户停止了上传任务。"));
+  finish(Outcome::Stopped);
 }
 
 void MessionGO::finish(Outcome outcome) {
@@ -386,8 +406,13 @@ bool MessionGO::RegisterFile() {
   return false;
 }
 
-void MessionGO::onError(const QString& message) { emit StutesChange(message); }
+// Once a stop is shown, what the connection says while it closes does not replace it.
+void MessionGO::onError(const QString& message) {
+  if (!stopReported_) emit StutesChange(message);
+}
 
-void MessionGO::onStateChanged(const QString& state) { emit StutesChange(state); }
+void MessionGO::onStateChanged(const QString& state) {
+  if (!stopReported_) emit StutesChange(state);
+}
 
 void MessionGO::onSendProcess(qint64 lByte) { SendBytes_ = qint32(std::clamp<qint64>(lByte, 0, INT32_MAX)); }

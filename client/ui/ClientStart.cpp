@@ -1,5 +1,6 @@
 #include "client/ui/ClientStart.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include "client/frontend/Frontend.h"
@@ -25,7 +26,8 @@ const QString kLoginFirstText = QStringLiteral("请先登录，再上传文件�
 // The description helper: suggestions for the key, the chosen text into the editor page.
 void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
   Description helper(window);
-  helper.setKey(key);
+  // Load_1 reads its key from Label2, as the window's callers hand it over.
+  helper.Label2()->setText(key);
   helper.LType = type;
   helper.setTextTarget([window](const QString& text) {
     const WebElement area = window->web()->Document().getElementById(QStringLiteral("posteditor_textarea"));

@@ -13,6 +13,7 @@
 
 #include "client/ui/VScroll.h"
 #include "client/ui/WideList.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
 #include "client/words/DescriptionLookup.h"
@@ -97,6 +98,7 @@ Description::Description(QWidget* owner)
 }
 
 void Description::Load_1() {
+  const WindowWork working;
   key_ = label2_->text();
   wideList1_->Clear();
   texts_.clear();

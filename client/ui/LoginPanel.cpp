@@ -1,6 +1,7 @@
 #include "client/ui/LoginPanel.h"
 
 #include <QFocusEvent>
+#include <QProxyStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,14 +44,25 @@ QLineEdit* box(QWidget* parent, QRect place) {
   return edit;
 }
 
-// The login panel's buttons: style 7, scheme 2, on the panel's cream.
-Button* panelButton(const QString& caption, QWidget* parent, QRect place, bool bold) {
+// The password box's mask character.
+class PasswordStars final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+};
+
+// The login panel's buttons: style 7, scheme 2, black words on the panel's cream, no focus frame.
+Button* panelButton(const QString& caption, QWidget* parent, QRect place, double points, bool bold) {
   auto* button = new Button(parent);
-  button->setFontProperty(songFont(9, bold));
+  button->setFontProperty(songFont(points, bold));
   button->setButtonType(7);
   button->setColorScheme(2);
+  button->setShowFocusRect(false);
   button->setBackColor(VbColor::fromColor(Palette::kCream));
-  button->setForeColor(VbColor::fromColor(Palette::kDarkGreen));
+  button->setForeColor(VbColor::fromColor(Qt::black));
   button->setCaption(caption);
   button->setGeometry(place);
   return button;
@@ -64,9 +76,9 @@ LoginPanel::LoginPanel(QWidget* parent)
       passwordLabel_(panelLabel(QStringLiteral("密  码"), this, Twips::rect(225, 780, 600, 240))),
       user_(box(this, Twips::rect(855, 285, 1905, 330))),
       password_(box(this, Twips::rect(855, 720, 1905, 330))),
-      login_(panelButton(QStringLiteral("登 陆"), this, Twips::rect(1875, 1140, 885, 360), true)),
-      reg_(panelButton(QStringLiteral("立即注册"), this, Twips::rect(225, 1665, 1230, 345), false)),
-      repass_(panelButton(QStringLiteral("找回密码"), this, Twips::rect(1530, 1665, 1230, 345), false)),
+      login_(panelButton(QStringLiteral("登 陆"), this, Twips::rect(1875, 1140, 885, 360), 10.5, true)),
+      reg_(panelButton(QStringLiteral("立即注册"), this, Twips::rect(225, 1665, 1230, 345), 9, false)),
+      repass_(panelButton(QStringLiteral("找回密码"), this, Twips::rect(1530, 1665, 1230, 345), 9, false)),
       unticked_(new SkinImage(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), this)),
       ticked_(new SkinImage(QStringLiteral(":/skin/btn_loginout/pass_2.svg"), this)),
       rememberLabel_(panelLabel(QStringLiteral("记住密码"), this, Twips::rect(1110, 1215, 720, 240))) {
@@ -74,6 +86,10 @@ LoginPanel::LoginPanel(QWidget* parent)
   resize(Twips::size(3000, 2160));
   user_->setObjectName(QStringLiteral("nologintext0"));
   password_->setObjectName(QStringLiteral("nologintext1"));
+  // Typed characters show as "*" (set before the echo mode, which takes the character).
+  auto* stars = new PasswordStars;
+  stars->setParent(password_);
+  password_->setStyle(stars);
   password_->setEchoMode(QLineEdit::Password);
   login_->setObjectName(QStringLiteral("Btn_login"));
   reg_->setObjectName(QStringLiteral("btn_reg"));

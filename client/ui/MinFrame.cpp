@@ -27,6 +27,7 @@
 #include "client/ui/MiniBarPlacement.h"
 #include "client/ui/PopupArt.h"
 #include "client/ui/WindowStyle.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -276,6 +277,7 @@ void MinFrame::ShowLevelInfo() {
 void MinFrame::Timer1_Timer() {
   // Not in the middle of a request, nor inside a tick that still waits.
   if (HttpSession::busy() || ticking_) return;
+  const WindowWork working;
   ticking_ = true;
   const MessionGO* runner = host_.runner();
   const bool uploading = runner && runner->UpLoading();

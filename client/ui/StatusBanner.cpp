@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "client/ui/SkinImage.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
 #include "platform/EventWait.h"
@@ -97,6 +98,7 @@ void StatusBanner::startSlide(Motion motion) {
 }
 
 void StatusBanner::finishInTheCall() {
+  const WindowWork sliding;
   const Motion motion = motion_;
   while (motion_ == motion) {
     EventWait::step();

@@ -12,21 +12,21 @@ struct Place {
   int left, top, width, height;
 };
 
-void place(QWidget* webBg, WebView* web, Place frame, Place view) {
+// The view starts a little above and left of its container, which hides the page's own edge
+// there; its right and bottom edges meet the container's, so no content and no scroll bar is cut.
+void place(QWidget* webBg, WebView* web, Place frame, int left, int top) {
   web->setSilent(true);
   webBg->setGeometry(Twips::rect(frame.left, frame.top, frame.width, frame.height));
-  web->setLeft(view.left);
-  web->setTop(view.top);
-  web->setWidth(view.width);
-  web->setHeight(view.height);
+  web->setLeft(left);
+  web->setTop(top);
+  web->setWidth(frame.width - left);
+  web->setHeight(frame.height - top);
 }
 
 }  // namespace
 
-void placeHome(QWidget* webBg, WebView* web) { place(webBg, web, {470, 1080, 7095, 5260}, {-25, -30, 7400, 5445}); }
+void placeHome(QWidget* webBg, WebView* web) { place(webBg, web, {470, 1080, 7095, 5260}, -25, -30); }
 
-void placeOverUpload(QWidget* webBg, WebView* web) {
-  place(webBg, web, {450, 2025, 7095, 3915}, {-30, -30, 7400, 4200});
-}
+void placeOverUpload(QWidget* webBg, WebView* web) { place(webBg, web, {450, 2025, 7095, 3915}, -30, -30); }
 
 }  // namespace WebFaces

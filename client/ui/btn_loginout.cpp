@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 
 #include "client/frontend/Frontend.h"
@@ -37,6 +38,7 @@
 #include "client/ui/SkinImage.h"
 #include "client/ui/StatusBanner.h"
 #include "client/ui/TransferTicker.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -119,7 +121,10 @@ btn_loginout::btn_loginout(QWidget* parent)
           [] { openInBrowser(SiteLinks::memberHome(Variable::CurUser.LoginName)); });
   connect(accountPanel_, &AccountPanel::goodsPagePressed, this, [this] { web_->Navigate(SiteLinks::goodsPage()); });
   connect(menuBar_, &MenuBar::clicked, this, &btn_loginout::menuClicked);
-  connect(web_, &WebView::DownloadComplete, this, [this] { GoodsBinding::bind(*web_); });
+  connect(web_, &WebView::DownloadComplete, this, [this] {
+    const WindowWork working;
+    GoodsBinding::bind(*web_);
+  });
   connect(web_, &QWebEngineView::loadStarted, this, [this] { webLoading_ = true; });
   connect(web_, &QWebEngineView::loadFinished, this, [this] {
     webLoading_ = false;
@@ -332,6 +337,7 @@ void btn_loginout::closeOtherWindows() {
 }
 
 LoginOutcome btn_loginout::login() {
+  const WindowWork working;
   LoginSequence::Input input;
   input.userName = loginPanel_->nologintext(0)->text();
   input.passwordBox = loginPanel_->nologintext(1)->text();
@@ -339,6 +345,8 @@ LoginOutcome btn_loginout::login() {
   input.passwordKind = Variable::pMode == 1 ? PasswordKind::RememberedDigest : PasswordKind::Typed;
   LoginSequence sequence(this);
   const LoginResult result = sequence.run(input);
+  // A failed sequence has logged out what it opened; an ended one left that to the closing.
+  if (!result.sessionOpen) sessionOpen_ = false;
   if (result.outcome == LoginOutcome::Outdated) startUpdater();
   return result.outcome;
 }
@@ -351,6 +359,7 @@ void btn_loginout::startUpdater() {
 }
 
 void btn_loginout::loginAccepted() {
+  sessionOpen_ = true;
   loginPanel_->nologintext(1)->clear();
   LastRefresh_.reset();
 }
@@ -385,9 +394,13 @@ void btn_loginout::passwordEntered() {
 }
 
 void btn_loginout::logout() {
-  // The runner stops first, so nothing it reads is reset under it.
+  const WindowWork working;
+  // A login sequence still on its way (head picture, version check) sends nothing more; the
+  // runner stops first, so nothing it reads is reset under it.
+  LoginSequence::end();
   MessionQuerer_.Abort();
   SessionEnd::logout();
+  sessionOpen_ = false;
   timer1_.stop();
   isLogin_ = false;
   Login_Face();
@@ -395,14 +408,41 @@ void btn_loginout::logout() {
 }
 
 void btn_loginout::closeEvent(QCloseEvent* event) {
+  if (WindowWork::onStack() || HttpSession::busy()) {
+    event->ignore();
+    deferClose();
+    return;
+  }
   event->accept();
   if (closed_ || ended_) return;
   closed_ = true;
   MessionQuerer_.Abort();
   timer1_.stop();
-  SessionEnd::closing(isLogin_);
+  SessionEnd::closing(sessionOpen_);
+  sessionOpen_ = false;
   isLogin_ = false;
   closeOtherWindows();
+}
+
+void btn_loginout::deferClose() {
+  if (!ended_) {
+    // Gone for the user at once; the login sequence ends at its next step, the run stops as
+    // its stop button stops it.
+    hide();
+    timer1_.stop();
+    LoginSequence::end();
+    MessionQuerer_.Abort();
+  }
+  if (closePending_) return;
+  closePending_ = true;
+  const auto retry = [this] {
+    closePending_ = false;
+    // A hidden window's close does not count as the last window's; the process ends here.
+    if (close()) QCoreApplication::quit();
+  };
+  // A request of a handler that holds no scope: asked again shortly, until it has returned.
+  if (!WindowWork::onStack()) QTimer::singleShot(20, this, retry);
+  else WindowWork::whenDone(this, retry);
 }
 
 void btn_loginout::restoreMainWindow() {
@@ -487,7 +527,8 @@ void btn_loginout::setClock(std::function<qint64()> clock) { clock_ = std::move(
 
 void btn_loginout::Timer1_Timer() {
   // A tick still running (a refresh waiting for its message box), or a request outstanding.
-  if (ticking_ || HttpSession::busy()) return;
+  if (ticking_ || HttpSession::busy() || closePending_) return;
+  const WindowWork working;
   ticking_ = true;
   const qint64 at = now();
   if (!LastRefresh_ || at - *LastRefresh_ >= kRefreshPeriodMs) {
@@ -505,9 +546,7 @@ void btn_loginout::Timer1_Timer() {
 void btn_loginout::fillAccount() {
   const Variable::UserInfo& user = Variable::CurUser;
   accountPanel_->fill(user);
-  // Levels 50 to 59 have no title; the label keeps what it showed.
-  if (user.Level < 50 || user.Level > 59)
-    txtExp_->setText(AccountLines::levelText(user.Level));
+  txtExp_->setText(AccountLines::levelText(user.Level));
   const double need = SubM::getLevelExp(user.Level);
   const double done = need > 0 ? std::clamp(user.L_Exp / need, 0.0, 1.0) : 0.0;
   expFill_->resize(int(expBar_->width() * done), expBar_->height());
@@ -554,7 +593,17 @@ void btn_loginout::changeEvent(QEvent* event) {
   // The window keeps its size whatever the state asks for.
   if (!isMinimized() && size() != Twips::size(kWidthTwips, kHeightTwips))
     resize(Twips::size(kWidthTwips, kHeightTwips));
-  if (isMinimized() && isLogin_ && minimisedHandler_) minimisedHandler_();
+  if (!isMinimized()) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // A window manager takes the main window along when a modal window of ours is minimised; the
+    // modal window waits for the user, so both come back and the mini bar stays away.
+    QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(modal)] {
+      showNormal();
+      if (modal && modal->isMinimized()) modal->showNormal();
+    });
+    return;
+  }
+  if (isLogin_ && minimisedHandler_) minimisedHandler_();
 }
 
 void btn_loginout::paintEvent(QPaintEvent*) {

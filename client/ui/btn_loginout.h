@@ -135,6 +135,8 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   void restartMinimised();
   void endProcess();
   void closeOtherWindows();
+  // A close that arrived while a handler waits: the waiting ends first, the window closes after.
+  void deferClose();
   void fillAccount();
   void showTransfer();
   qint64 now() const { return clock_(); }
@@ -174,6 +176,10 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   bool webLoading_ = false;       // the web panel's page is on its way
   bool reloadAfterLoad_ = false;  // and the login asked for it again meanwhile
   bool closed_ = false;
+  bool closePending_ = false;
+  // The service opened a session for this window that is not logged out yet (set from the
+  // accepted login on, before IsLogin).
+  bool sessionOpen_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes
   TransferTicker transfer_;  // LastSendBytes

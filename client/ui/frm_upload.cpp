@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -17,14 +16,20 @@
 #include "client/tasks/UpQuerer.h"
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
+#include "client/ui/FileChooser.h"
+#include "client/ui/LinkLabel.h"
 #include "client/ui/PictureButton.h"
+#include "client/ui/SiteLinks.h"
+#include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
+#include "client/ui/skin/VbColor.h"
 #include "client/ui/web/WebView.h"
 #include "client/words/WordSplitter.h"
 #include "platform/Paths.h"
 
+// Linux file names need no extension: "*" is what the label's "*.*" means there.
 const QString frm_upload::kFileFilter = QStringLiteral("所有文件(*.*) (*)");
 const QString frm_upload::kPictureFilter = QStringLiteral("所有图片文件(*.gif,*.jpg,*.bmp) (*.gif *.jpg *.bmp)");
 const QString frm_upload::kChooserTitle = QStringLiteral("选择文件");
@@ -41,12 +46,6 @@ const QString kLocked = QStringLiteral("加锁");
 
 QString picture(const char* name) { return kSkin + QLatin1String(name) + QStringLiteral(".svg"); }
 
-// The open-file dialog over the owner; Linux file names need no extension, so the patterns
-// after the label match every file.
-QString systemChooser(QWidget* owner, const QString& title, const QString& filter) {
-  return QFileDialog::getOpenFileName(owner, title, QString(), filter);
-}
-
 QFont labelFont(bool bold) {
   QFont font(QStringLiteral("宋体"), 9);
   font.setBold(bold);
@@ -60,7 +59,8 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::
   label->setFont(labelFont(bold));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Palette::kDarkGreen);
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 158, 128));
+  // Readable when disabled, yet plainly paler than the enabled dark green.
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 120, 92));
   label->setPalette(palette);
   // Labels on a button let its clicks through.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -77,7 +77,7 @@ constexpr int kStoreRefused = 2;
 
 }  // namespace
 
-frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent), host_(host), chooser_(systemChooser) {
+frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent), host_(host), chooser_(&::FileChooser::openFile) {
   setFixedSize(Twips::size(10710, 5730));
   buildControls();
   setPropertyEnabled(false);
@@ -106,14 +106,18 @@ void frm_upload::buildControls() {
   Image6_->setAlignment(Qt::AlignCenter);
   Image6_->setPixmap(SkinPicture::pixmapFor(this, picture("Image6"), Image6_->size()));
 
-  // The labels on the buttons stand lower than the buttons' own words: their text sits at the top.
-  const Qt::Alignment onButton = Qt::AlignHCenter | Qt::AlignTop;
+  // A label on a button keeps its place across but spans the button's height, so its text stands
+  // in the button's middle as the button's own words do.
   const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-  txt_selectfile_ = makeLabel(this, QString(30, QLatin1Char('.')), Twips::rect(120, 300, 3285, 240), onButton, false);
-  txt_selectsave_ = makeLabel(this, kShared, Twips::rect(5175, 315, 765, 240), onButton, false);
-  txt_selectptype_ = makeLabel(this, kNotChosenText, Twips::rect(135, 795, 1095, 240), onButton, false);
-  txt_selectmtype_ = makeLabel(this, kNotChosenText, Twips::rect(2580, 795, 1155, 240), onButton, false);
+  const auto onButton = [this, centre](const QString& text, double l, double w, const PictureButton* button) {
+    const QRect place = Twips::rect(l, 0, w, 0);
+    return makeLabel(this, text, QRect(place.left(), button->y(), place.width(), button->height()), centre, false);
+  };
+  txt_selectfile_ = onButton(QString(30, QLatin1Char('.')), 120, 3285, images_[1]);
+  txt_selectsave_ = onButton(kShared, 5175, 765, images_[2]);
+  txt_selectptype_ = onButton(kNotChosenText, 135, 1095, images_[3]);
+  txt_selectmtype_ = onButton(kNotChosenText, 2580, 1155, images_[4]);
   txt_selectfile_->setTextFormat(Qt::PlainText);
 
   auto* warningBand = new PictureBox(picture("upload_msg_bg"), this);
@@ -121,6 +125,14 @@ void frm_upload::buildControls() {
   auto* warning = makeLabel(this, QStringLiteral("严禁上传色情 政治 病毒 加密码文件 发现即删ID."),
                             Twips::rect(300, 5310, 4140, 255), left, false);
   warning->setIndent(Twips::toPx(330));  // after the band's warning sign
+  // The rules behind the warning, at the band's end.
+  Label2_ = new LinkLabel(QStringLiteral("文件管理条例"), this);
+  Label2_->setObjectName(QStringLiteral("Label2"));
+  Label2_->setFont(labelFont(true));
+  Label2_->setColor(VbColor::toColor(0x000452F2));
+  Label2_->adjustSize();
+  Label2_->move(Twips::point(4560, 5310));
+  connect(Label2_, &LinkLabel::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
 
   // The right-hand column.
   load_img_bg_ = new PictureBox(picture("load_img_bg"), this);
@@ -247,6 +259,7 @@ void frm_upload::pickFile(const QString& path) {
 }
 
 void frm_upload::pick(const std::function<QString()>& choose) {
+  const WindowWork working;
   setPropertyEnabled(false);
   txt_selectptype_->setText(kNotChosenText);
   txt_selectmtype_->setText(kNotChosenText);
@@ -311,6 +324,7 @@ std::optional<int> frm_upload::openCategoryMenu(QWidget* anchor, const SubM::Cat
 }
 
 void frm_upload::Image3_Click() {
+  const WindowWork working;
   if (!PreparedTask_) return;
   const SubM::CategoryList list = SubM::getptype(PreparedTask_->FileExt());
   if (list.outcome == SubM::CategoryList::Outcome::NoReply) return;
@@ -331,6 +345,7 @@ void frm_upload::Image3_Click() {
 }
 
 void frm_upload::Image4_Click() {
+  const WindowWork working;
   if (!PreparedTask_ || PreparedTask_->pTypeID() < 1) return;
   const SubM::CategoryList list = SubM::getmtype(PreparedTask_->pTypeID());
   if (list.outcome == SubM::CategoryList::Outcome::NoReply) return;
@@ -384,6 +399,7 @@ void frm_upload::Image5_Click() {
 // ---- submission ------------------------------------------------------------------------------
 
 void frm_upload::Image7_Click() {
+  const WindowWork working;
   MessionInfo task = PreparedTask_.value_or(MessionInfo());
   bool found = false;
   const QString text = editorText(&found);
@@ -429,6 +445,7 @@ void frm_upload::deleteSelected() {
 }
 
 void frm_upload::duilei_Click(int Index) {
+  const WindowWork working;
   try {
     MessionGO* runner = host_.runner();
     switch (Index) {

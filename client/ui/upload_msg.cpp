@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "client/ui/PopupArt.h"
 #include "client/ui/WindowStyle.h"
@@ -72,9 +74,19 @@ class CloseImage final : public QWidget {
 
 upload_msg::upload_msg(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint) {
   setFixedSize(Twips::size(7170, 1770));
-  label_ = new QLabel(kDesignText, this);
-  label_->setGeometry(Twips::rect(1680, 480, 5175, 735));
+  // The message is the service's or a check's text, never markup; a long one scrolls in its place.
+  scroll_ = new QScrollArea(this);
+  scroll_->setGeometry(Twips::rect(1680, 480, 5175, 735));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(true);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll_->viewport()->setAutoFillBackground(false);
+  label_ = new QLabel(kDesignText);
+  label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
+  label_->setAutoFillBackground(false);
+  scroll_->setWidget(label_);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label_->setFont(QFont(QStringLiteral("宋体"), 9));
   QPalette palette = label_->palette();
@@ -94,6 +106,7 @@ upload_msg& upload_msg::instance() {
 
 void upload_msg::showMsg(const QString& Msg, int Mode) {
   label_->setText(Msg);
+  scroll_->verticalScrollBar()->setValue(0);
   if (isVisible()) return;
   centreOnScreen();
   if (Mode == 1) {

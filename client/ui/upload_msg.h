@@ -4,6 +4,7 @@
 #include <QImage>
 
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 // The notice window: one message on the skin's notice picture with a close button, centred on
@@ -19,6 +20,8 @@ class upload_msg final : public QDialog {
   void showMsg(const QString& Msg, int Mode = 1);
 
   QLabel* label() const { return label_; }
+  // Holds the label at Label1's place; scrolls a message longer than that.
+  QScrollArea* labelArea() const { return scroll_; }
   QWidget* closeButton() const { return close_; }
 
  protected:
@@ -27,6 +30,7 @@ class upload_msg final : public QDialog {
  private:
   void centreOnScreen();
 
+  QScrollArea* scroll_;
   QLabel* label_;
   QWidget* close_;
   QImage background_;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include "client/install/Module1.h"
 #include "client/service/SubM.h"
 #include "client/state/Variable.h"
 #include "client/ui/AccountPanel.h"
@@ -28,6 +29,7 @@
 #include "client/ui/web/WebDocument.h"
 #include "client/ui/web/WebView.h"
 #include "platform/EventWait.h"
+#include "platform/Paths.h"
 #include "tests/support/DevService.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -100,15 +102,20 @@ TEST_F(MainWindowTickTest, RefreshesAtTheFirstTickAndThenEvery300Seconds) {
   EXPECT_EQ(shown("txt_loginok_filesy"), QStringLiteral("剩余：-5B"));
 }
 
-TEST_F(MainWindowTickTest, LevelTitlesLeaveFiftyToFiftyNineUnchanged) {
+TEST_F(MainWindowTickTest, LevelTitlesAndFiftyToFiftyNineWithoutATitle) {
   struct Case {
     qint16 level;
     const char* shown;
   };
   const Case cases[] = {{7, "7 级 子爵"},   {9, "9 级 子爵"},   {10, "10 级 伯爵"}, {19, "19 级 伯爵"},
-                        {20, "20 级 侯爵"}, {30, "30 级 公爵"}, {49, "49 级 亲王"}, {50, "49 级 亲王"},
-                        {59, "49 级 亲王"}, {60, "60 级 国王"}, {79, "79 级 国王"}, {80, "80 级 皇帝"}};
+                        {20, "20 级 侯爵"}, {30, "30 级 公爵"}, {49, "49 级 亲王"}, {50, "50 级"},
+                        {59, "59 级"},      {60, "60 级 国王"}, {79, "79 级 国王"}, {80, "80 级 皇帝"}};
   qint64 at = 1000;
+  // The first level shown after the login face's "未登陆" may be one without a title.
+  window->txt_exp()->setText(QStringLiteral("未登陆"));
+  Variable::CurUser.Level = 55;
+  tickAt(at += 300000);
+  EXPECT_EQ(window->txt_exp()->text(), QStringLiteral("55 级"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     Variable::CurUser.Level = c.level;
@@ -336,6 +343,27 @@ TEST_F(MainWindowGoodsTest, TheMemberButtonShowsTheGoodsPageAndAClickUsesTheItem
   EXPECT_EQ(ui->boxes[0].icon, MsgIcon::Information);
 }
 
+TEST_F(MainWindowGoodsTest, TheItemsStillWorkAfterTheUploadFacesEditorPage) {
+  setSwitches({{QStringLiteral("goods"), QJsonObject{{QStringLiteral("1"), QStringLiteral("Success:OK->")}}}});
+  ASSERT_FALSE(Module1::SaveResFile(109, QStringLiteral("cache/ubb.mht")).isEmpty());
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // The upload face shows the editor page, the home face the home page, then the goods.
+    QSignalSpy done(window->web(), &WebView::DownloadComplete);
+    window->web()->Navigate(Paths::programFolder() + QStringLiteral("\\cache\\ubb.mht"));
+    ASSERT_TRUE(done.wait(20000));
+    ASSERT_FALSE(window->web()->Document().getElementById(QStringLiteral("posteditor_textarea")).isNull());
+    show(SiteLinks::homePage());
+    show(SiteLinks::goodsPage());
+    clickItem(1);
+    ASSERT_TRUE(waitForUses(round));
+    QElapsedTimer clock;
+    clock.start();
+    while (ui->boxes.size() < round && clock.elapsed() < 10000) EventWait::step();
+  }
+  EXPECT_EQ(queriesOf(QStringLiteral("goodusebox.asp")), (QStringList{QStringLiteral("mid=1"), QStringLiteral("mid=1")}));
+}
+
 TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
   setSwitches({{QStringLiteral("goods_ids"), QStringLiteral("2,x,0,")}});
   show(SiteLinks::goodsPage());
@@ -354,5 +382,20 @@ TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
     EXPECT_EQ(GoodsBinding::bind(*window->web()), 0);
     EXPECT_EQ(script(QStringLiteral("getComputedStyle(document.getElementById('InfoPanel')).display")),
               QStringLiteral("block"));
+  }
+}
+
+TEST_F(MainWindowTest, TheWebViewsRightAndBottomEdgesMeetItsContainers) {
+  // The home face and the face over the upload panel.
+  for (int face = 0; face < 2; ++face) {
+    SCOPED_TRACE(face);
+    if (face == 0) window->Home_Face();
+    else window->Web_Face2();
+    WebView* web = window->web();
+    const QWidget* frame = web->parentWidget();
+    EXPECT_LT(web->x(), 0);
+    EXPECT_LT(web->y(), 0);
+    EXPECT_EQ(web->x() + web->width(), frame->width());
+    EXPECT_EQ(web->y() + web->height(), frame->height());
   }
 }

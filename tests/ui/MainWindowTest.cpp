@@ -252,3 +252,23 @@ TEST_F(MainWindowTest, ASecondInstanceEndsSilently) {
   EXPECT_TRUE(ui->boxes.isEmpty());
   EXPECT_EQ(countOf(QStringLiteral("server.asp")), 0);
 }
+
+TEST_F(MainWindowTest, TheLoginPanelsButtonsAndPasswordBoxAsDrawn) {
+  LoginPanel* panel = window->loginPanel();
+  struct Case {
+    Button* button;
+    double points;
+    bool bold;
+  };
+  const Case cases[] = {{panel->Btn_login(), 10.5, true}, {panel->btn_reg(), 9, false}, {panel->btn_repass(), 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button->Caption().toStdString());
+    EXPECT_DOUBLE_EQ(c.button->Font().pointSizeF(), c.points);
+    EXPECT_EQ(c.button->Font().bold(), c.bold);
+    EXPECT_EQ(c.button->ForeColor(), 0x00000000u);  // black
+    EXPECT_EQ(c.button->BackColor(), 0x00DEFDFEu);  // RGB(254, 253, 222)
+    EXPECT_FALSE(c.button->ShowFocusRect());
+  }
+  panel->nologintext(1)->setText(QStringLiteral("secret"));
+  EXPECT_EQ(panel->nologintext(1)->displayText(), QStringLiteral("******"));
+}

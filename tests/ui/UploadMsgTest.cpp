@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -33,12 +35,43 @@ TEST(UploadMsg, ModalUntilClosedAndASecondMessageOnlyReplacesTheText) {
   EXPECT_FALSE(notice.isVisible());
 }
 
+TEST(UploadMsg, MarkupShowsAsTextAndALongNoticeScrollsToItsEnd) {
+  Fonts::installSubstitutions();
+  upload_msg notice;
+  const QString markup = QStringLiteral("<font color=red size=7>维护</font><img src=\"file:///usr/share/pixmaps/debian-logo.png\">");
+  const QString longNotice = QStringLiteral("今晚二十三点起服务器维护，期间无法登录和上传。").repeated(30) + QStringLiteral("完。");
+  whenModal([&](QWidget*) {
+    QLabel* label = notice.label();
+    const int width = notice.labelArea()->viewport()->width();
+    // As text, the markup takes the lines its characters take, not a big red word and a picture.
+    QLabel asText;
+    asText.setTextFormat(Qt::PlainText);
+    asText.setWordWrap(true);
+    asText.setFont(label->font());
+    asText.setText(markup);
+    EXPECT_EQ(label->heightForWidth(width), asText.heightForWidth(width));
+    EXPECT_TRUE(label->pixmap().isNull());
+    notice.showMsg(longNotice, 1);
+    QScrollBar* bar = notice.labelArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    // The end of the notice is inside the viewport once scrolled down.
+    const QPoint end = label->mapTo(notice.labelArea()->viewport(), QPoint(0, label->height() - 1));
+    EXPECT_LT(end.y(), notice.labelArea()->viewport()->height());
+    EXPECT_EQ(label->text(), longNotice);
+    QTest::mouseClick(notice.closeButton(), Qt::LeftButton);
+  });
+  notice.showMsg(markup, 1);
+}
+
 TEST(UploadMsg, LayoutCentredOnTheScreen) {
   upload_msg notice;
   EXPECT_NE(notice.label()->text().indexOf(QStringLiteral("请勿上传此类文件.")), -1);
   whenModal([&](QWidget*) {
     EXPECT_EQ(notice.size(), Twips::size(7170, 1770));
-    EXPECT_EQ(notice.label()->geometry(), Twips::rect(1680, 480, 5175, 735));
+    EXPECT_EQ(notice.labelArea()->geometry(), Twips::rect(1680, 480, 5175, 735));
+    EXPECT_EQ(notice.labelArea()->verticalScrollBar()->maximum(), 0) << "the design text fits";
     EXPECT_EQ(notice.closeButton()->geometry(), Twips::rect(6300, 1400, 795, 300));
     const QPoint centre = notice.screen()->geometry().center();
     EXPECT_LE((notice.geometry().center() - centre).manhattanLength(), 1);

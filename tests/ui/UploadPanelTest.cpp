@@ -15,6 +15,7 @@
 #include "client/tasks/UpQuerer.h"
 #include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
+#include "client/ui/LinkLabel.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/upload_msg.h"
@@ -357,15 +358,24 @@ TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
   prepare(path);
   QTimer watch;
   watch.setInterval(1);
+  qsizetype clickedAt = -1;
+  QStringList seenAtTheEnd;  // the statuses when the task's end was raised
+  QObject::connect(host->runner(), &MessionGO::FileUpLoadFinished, [&] { seenAtTheEnd = statuses; });
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (host->runner()->SendBytes() > (1 << 20)) {
       watch.stop();
       host->tick();  // the main window's tick shows the transfer
+      clickedAt = statuses.size();
       QTest::mouseClick(panel().duilei(4), Qt::LeftButton);
     }
   });
   watch.start();
   panel().Image7_Click();
+  // The stop shows before the connection's goodbyes, which may wait on the server.
+  ASSERT_GE(clickedAt, 0);
+  EXPECT_EQ(statuses.mid(clickedAt).value(0), QStringLiteral("用户停止了上传任务。")) << statuses.mid(clickedAt).join(u'|').toStdString();
+  EXPECT_FALSE(seenAtTheEnd.mid(clickedAt).contains(QStringLiteral("主连接已断开.")));
+  EXPECT_EQ(statuses.count(QStringLiteral("用户停止了上传任务。")), 1);
   EXPECT_FALSE(host->runner()->UpLoading());
   EXPECT_EQ(panel().txt_upload_yy()->text(), QStringLiteral("传输状态：用户停止了上传任务。"));
   EXPECT_TRUE(panel().load_txt()->text().endsWith(u'%')) << panel().load_txt()->text().toStdString();
@@ -436,6 +446,18 @@ TEST_F(UploadPanelTest, TheUploadFaceResetsTheTransferColumn) {
 }
 
 }  // namespace
+
+TEST_F(UploadPanelTest, TheRulesLinkOpensTheHelpPageInTheBrowser) {
+  LinkLabel* rules = panel().Label2();
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(rules->text(), QStringLiteral("文件管理条例"));
+  EXPECT_TRUE(rules->isVisibleTo(&panel()));
+  EXPECT_TRUE(rules->font().bold());
+  // Beside the warning, inside the panel.
+  EXPECT_TRUE(panel().rect().contains(rules->geometry()));
+  QTest::mouseClick(rules, Qt::LeftButton);
+  EXPECT_EQ(ui->opened, QList<QUrl>{QUrl(Variable::SiteRoot() + QStringLiteral("soft/help.asp"))});
+}
 
 namespace {
 

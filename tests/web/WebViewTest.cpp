@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
@@ -179,7 +180,7 @@ TEST_F(WebViewTest, StyleHidesAnElementAndItTakesNoRoom) {
 }
 
 TEST_F(WebViewTest, OnclickReachesTheHostHandler) {
-  ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
+  ASSERT_TRUE(load(inside(QStringLiteral("mywuping.asp"))));
   ClickRecorder recorder;
   const WebElement good = view_->Document().getElementById(QStringLiteral("sy7"));
   good.setOnclick(recorder.handler());
@@ -212,8 +213,10 @@ TEST_F(WebViewTest, OnclickNeverFromAPageOutsideClientBase) {
   EXPECT_EQ(recorder.count, 0);
 
   // The same page under ClientBase does get the channel; the next page from elsewhere loses it.
-  ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
+  ASSERT_TRUE(load(inside(QStringLiteral("mywuping.asp"))));
   EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("object"));
+  ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
+  EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined")) << "a page the client never binds";
   ASSERT_TRUE(load(outside(QStringLiteral("elements.html"))));
   EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
   const WebElement again = view_->Document().getElementById(QStringLiteral("sy7"));
@@ -297,6 +300,34 @@ TEST_F(WebViewTest, EditorArchiveIsServedWithItsScripts) {
   EXPECT_EQ(area.innerHTML(), QStringLiteral("描述 text"));
 }
 
+TEST_F(WebViewTest, TheChannelComesBackForTheServicesPagesAfterTheEditorPage) {
+  TestFolder folder;
+  QFile fixture(QStringLiteral(VELTRO_SOURCE_DIR "/tests/web/editor.mht"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  folder.write(QStringLiteral("cache/ubb.mht"), fixture.readAll());
+  ClickRecorder recorder;
+  QSignalSpy clicked(&recorder, &ClickRecorder::clicked);
+  // Each of the service's pages after the editor, and after one another, has the host.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(load(inside(QStringLiteral("mywuping.asp"))));
+    ASSERT_TRUE(load(folder.path() + QStringLiteral("\\cache\\ubb.mht")));
+    EXPECT_EQ(look(QStringLiteral("typeof qt === 'undefined' ? 'none' : typeof qt.webChannelTransport")).toString(),
+              QStringLiteral("none"))
+        << "the editor page";
+    ASSERT_TRUE(load(inside(QStringLiteral("mywuping.asp"))));
+    ASSERT_TRUE(load(inside(QStringLiteral("main.asp"))));
+    EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("object"));
+    const WebElement good = view_->Document().getElementById(QStringLiteral("sy7"));
+    good.setOnclick(recorder.handler());
+    const int before = int(clicked.count());
+    good.click();
+    while (clicked.count() == before && clicked.wait(kLoadLimitMs)) {
+    }
+    EXPECT_EQ(clicked.count(), before + 1);
+  }
+}
+
 TEST_F(WebViewTest, OtherLocalFilesAreNeverShown) {
   TestFolder folder;
   folder.write(QStringLiteral("other.html"), "<p id='secret'>local</p>");
@@ -317,7 +348,7 @@ TEST_F(WebViewTest, OtherLocalFilesAreNeverShown) {
   EXPECT_EQ(view_->Document().URL(), inside(QStringLiteral("elements.html")));
 }
 
-TEST_F(WebViewTest, NewWindowsOpenInTheSystemBrowser) {
+TEST_F(WebViewTest, NewWindowsOpenOutsideOnlyOnAClickAndOnePerClick) {
   // A recording xdg-open first on PATH stands in for the system browser.
   TestFolder folder;
   const QString log = folder.file(QStringLiteral("opened.txt"));
@@ -328,36 +359,65 @@ TEST_F(WebViewTest, NewWindowsOpenInTheSystemBrowser) {
   qputenv("PATH", folder.file(QStringLiteral("bin")).toLocal8Bit() + ':' + qgetenv("PATH"));
   qunsetenv("BROWSER");
   qunsetenv("DEFAULT_BROWSER");
-
-  const QString address = inside(QStringLiteral("windows.html"));
-  ASSERT_TRUE(load(address));
+  const auto openedSoFar = [&] {
+    QFile f(log);
+    QStringList by;
+    if (!f.open(QIODevice::ReadOnly)) return by;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      by << line.section(QStringLiteral("?by="), 1);
+    return by;
+  };
   const auto opened = [&](const QString& wanted) {
     QFileSystemWatcher watcher({folder.path()});
-    if (QFile::exists(log)) watcher.addPath(log);
     QEventLoop loop;
     const auto check = [&] {
-      QFile f(log);
-      if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(wanted)) loop.quit();
+      if (QFile::exists(log) && !watcher.files().contains(log)) watcher.addPath(log);
+      if (openedSoFar().contains(wanted)) loop.quit();
     };
     QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, check);
     QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, check);
     QTimer::singleShot(0, &loop, check);
     QTimer::singleShot(kLoadLimitMs, &loop, &QEventLoop::quit);
-    
     loop.exec();
-    QFile f(log);
-    return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(wanted);
+    return openedSoFar().contains(wanted);
   };
-  const WebDocument doc = view_->Document();
-  doc.getElementById(QStringLiteral("open")).click();
-  EXPECT_TRUE(opened(QStringLiteral("/_dev/web/elements.html?by=open")));
-  doc.getElementById(QStringLiteral("blank")).click();
-  EXPECT_TRUE(opened(QStringLiteral("/_dev/web/elements.html?by=blank")));
+  // A press and release of the real mouse at an element's centre (inside the frame for "inner").
+  const auto userClick = [&](const QString& id) {
+    const QVariantList at =
+        look(QStringLiteral("(function(){var f=document.getElementById('frame');"
+                            "var e=document.getElementById('%1')||f.contentDocument.getElementById('%1');"
+                            "var r=e.getBoundingClientRect();var o=e.ownerDocument===document?{left:0,top:0}:"
+                            "f.getBoundingClientRect();return [o.left+r.left+r.width/2,o.top+r.top+r.height/2];})()")
+                 .arg(id))
+            .toList();
+    ASSERT_EQ(at.size(), 2) << id.toStdString();
+    QWidget* input = view_->focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+  };
+
+  const QString address = inside(QStringLiteral("windows.html"));
+  ASSERT_TRUE(load(address));
+  ASSERT_TRUE(waitForText(QStringLiteral("state"), QStringLiteral("loaded timer")));
+  userClick(QStringLiteral("local"));
+  userClick(QStringLiteral("triple"));
+  EXPECT_TRUE(opened(QStringLiteral("triple1")));
+  userClick(QStringLiteral("inner"));
+  EXPECT_TRUE(opened(QStringLiteral("frame1")));
+  userClick(QStringLiteral("blank"));
+  EXPECT_TRUE(opened(QStringLiteral("blank")));
+  // The page's own click is no user's: nothing; the last click's window comes after everything
+  // asked for before it.
+  view_->Document().getElementById(QStringLiteral("open")).click();
+  userClick(QStringLiteral("open"));
+  EXPECT_TRUE(opened(QStringLiteral("open")));
+  EXPECT_EQ(openedSoFar(), (QStringList{QStringLiteral("triple1"), QStringLiteral("frame1"), QStringLiteral("blank"),
+                                         QStringLiteral("open")}));
   EXPECT_EQ(view_->Document().URL(), address) << "the client's view stays on its page";
 }
 
 TEST_F(WebViewTest, DownloadsAPageStartsAreRefused) {
-  const QString address = inside(QStringLiteral("elements.html"));
+  const QString address = inside(QStringLiteral("mywuping.asp"));
   ASSERT_TRUE(load(address));
   QWebEngineDownloadRequest::DownloadState state = QWebEngineDownloadRequest::DownloadRequested;
   QString directory;

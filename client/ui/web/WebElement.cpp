@@ -36,7 +36,9 @@ QString WebElement::innerText() const {
 }
 
 void WebElement::setInnerText(const QString& text) const {
-  run(QStringLiteral("var t=%1;if(%2)e.value=t;else e.innerText=t;return [];")
+  // The page hears of the new text as of the user's typing.
+  run(QStringLiteral("var t=%1;if(%2)e.value=t;else e.innerText=t;"
+                     "e.dispatchEvent(new Event('input',{bubbles:true}));return [];")
           .arg(WebView::quoted(text), QLatin1String(kHasValue)));
 }
 
@@ -47,7 +49,7 @@ void WebElement::setStyle(const QString& property, const QString& value) const {
 }
 
 void WebElement::setOnclick(std::function<void()> handler) const {
-  if (isNull() || !handler || !WebPage::underClientBase(view_->page()->url())) return;
+  if (isNull() || !handler || !WebPage::hostPage(view_->page()->url())) return;
   const qint64 handlerKey = view_->nextKey();
   // The page answers only when it has the host channel, that is when it lies under ClientBase.
   const QString answer = run(QStringLiteral(

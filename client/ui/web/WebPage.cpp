@@ -35,7 +35,10 @@ WebPage::WebPage(QWebEngineProfile* profile, QWebChannel* channel, QObject* pare
   connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::openOutside);
   // A navigation that replaced nothing (a refused download, an empty reply) took the channel from
   // the page that stays; it gets it back.
-  connect(this, &QWebEnginePage::loadFinished, this, [this] { followChannel(url()); });
+  connect(this, &QWebEnginePage::loadFinished, this, [this] {
+    followChannel(url());
+    dropForeignTransport();
+  });
   installHostScript();
 }
 
@@ -59,6 +62,12 @@ bool WebPage::underClientBase(const QUrl& url) {
          url.port(defaultPort) == base.port(defaultPort) && url.path().startsWith(base.path());
 }
 
+bool WebPage::hostPage(const QUrl& url) {
+  if (!underClientBase(url)) return false;
+  const QString page = url.path().mid(QUrl(Variable::ClientBase()).path().size());
+  return page == QLatin1String("main.asp") || page == QLatin1String("mywuping.asp");
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   const QString scheme = url.scheme();
   const bool allowed = isWebAddress(url) || url == QUrl(QStringLiteral("about:blank")) ||
@@ -71,10 +80,14 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 }
 
 void WebPage::followChannel(const QUrl& url) {
-  const bool trusted = underClientBase(url);
-  if (trusted == channelAttached_) return;
-  setWebChannel(trusted ? channel_ : nullptr, QWebEngineScript::ApplicationWorld);
-  channelAttached_ = trusted;
+  // Set anew on every load: a channel kept from an earlier page is not the new document's.
+  setWebChannel(nullptr, QWebEngineScript::ApplicationWorld);
+  if (hostPage(url)) setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+}
+
+void WebPage::dropForeignTransport() {
+  // A page loaded in a new renderer can still receive the transport of the page before it.
+  if (!hostPage(url())) runJavaScript(QStringLiteral("delete window.qt;"), QWebEngineScript::ApplicationWorld);
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {
@@ -82,8 +95,12 @@ QWebEnginePage* WebPage::createWindow(WebWindowType) {
 }
 
 void WebPage::openOutside(QWebEngineNewWindowRequest& request) {
+  // Only what the user asked for by a click or a key, one window for each, and only the web.
+  if (!request.isUserInitiated() || gesture_ == gestureUsed_) return;
   const QUrl url = request.requestedUrl();
-  if (isWebAddress(url)) QDesktopServices::openUrl(url);
+  if (!isWebAddress(url)) return;
+  gestureUsed_ = gesture_;
+  QDesktopServices::openUrl(url);
 }
 
 void WebPage::javaScriptAlert(const QUrl& origin, const QString& msg) {

@@ -19,6 +19,11 @@ class WebPage : public QWebEnginePage {
 
   // True for an address under ClientBase (same scheme, host and port, path below its path).
   static bool underClientBase(const QUrl& url);
+  // The service's pages the host channel is given to: ClientBase + "main.asp" and "mywuping.asp".
+  static bool hostPage(const QUrl& url);
+
+  // The user pressed a button or a key in the view: that gesture may open one window outside.
+  void userGesture() { ++gesture_; }
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -31,10 +36,12 @@ class WebPage : public QWebEnginePage {
  private:
   void openOutside(QWebEngineNewWindowRequest& request);
   void installHostScript();
-  // Attaches the host channel for an address under ClientBase, detaches it for any other.
+  // Binds the host channel afresh for each load of a host page, and takes it from any other.
   void followChannel(const QUrl& url);
+  void dropForeignTransport();
 
   QWebChannel* channel_;
   bool silent_ = true;
-  bool channelAttached_ = false;
+  quint64 gesture_ = 0;
+  quint64 gestureUsed_ = 0;
 };

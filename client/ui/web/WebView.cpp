@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include "client/ui/web/WebHostBridge.h"
 #include "client/ui/web/WebPage.h"
 #include "client/ui/web/WebProfile.h"
+#include "client/ui/WindowWork.h"
 #include "platform/EventWait.h"
 #include "platform/Paths.h"
 
@@ -40,6 +42,9 @@ WebView::WebView(QWidget* parent)
   channel_->registerObject(QStringLiteral("host"), new WebHostBridge(this));
   page_ = new WebPage(WebProfile::instance(), channel_, this);
   setPage(page_);
+  // The engine's input widget comes as a child; the user's presses in it are the gestures that
+  // may open a window outside.
+  installEventFilter(this);
   connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
     dropDeadHandlers();
     emit DownloadComplete();
@@ -47,6 +52,22 @@ WebView::WebView(QWidget* parent)
 }
 
 WebView::~WebView() = default;
+
+bool WebView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ChildAdded:
+      if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+        child->installEventFilter(this);
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+      if (watched != this) page_->userGesture();
+      break;
+    default:
+      break;
+  }
+  return QWebEngineView::eventFilter(watched, event);
+}
 
 void WebView::Navigate(const QString& address) {
   if (isLocalPath(address)) {
@@ -123,6 +144,7 @@ QVariant WebView::evaluate(const QString& script) {
     answer->arrived = true;
     answer->value = value;
   });
+  const WindowWork waiting;
   QPointer<WebView> alive(this);
   QElapsedTimer waited;
   waited.start();
@@ -146,10 +168,11 @@ void WebView::bindHandler(qint64 document, qint64 key, std::function<void()> han
 }
 
 void WebView::hostClicked(qint64 key) {
-  if (!WebPage::underClientBase(page_->url())) return;
+  if (!WebPage::hostPage(page_->url())) return;
   const auto it = handlers_.constFind(key);
   if (it == handlers_.constEnd()) return;
   const std::function<void()> call = it->call;  // the handler may navigate and drop itself
+  const WindowWork working;
   call();
 }
 

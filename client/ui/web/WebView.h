@@ -45,6 +45,8 @@ class WebView : public QWebEngineView {
   // The shown document, or a null one before anything is shown.
   WebDocument Document();
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // Longest wait for the page to answer one DOM call.
   static constexpr int kAnswerLimitMs = 5000;
 

@@ -24,6 +24,8 @@ Per-account switches (POST /_dev/account {"user": ..., "switches": {...}, "merge
   upload_settings: "fail" | "empty" | "short" | "badport"   UpLoadSet.asp misbehaves
   ptypes: [ids, names]      getptype answers these two lists as they are (e.g. "1,,3", "a,,c")
   mtypes: [ids, names]      getmtype answers these for every pid
+  hold: {action: seconds}   server.asp holds the reply of that action this long (the reply the
+                            client waits on; only this account's requests wait)
 Generic faults (fail, refuse, truncate, delay of a whole page) are /_dev/fault's.
 
 GET /_dev/requests?user=NAME lists what the client sent for that user (path and raw query), so
@@ -32,10 +34,11 @@ tests can check what travelled.
 import json
 import os
 import secrets
+import time
 
 from veltro_dev import scramble
 from veltro_dev.accounts import COOKIE, ftp_user_name, store
-from veltro_dev.app import Response
+from veltro_dev.app import MAX_DELAY, Response
 
 CLIENT_BASE = "/veltro/client/"
 CLIENT_VERSION = "2.0.107"   # the version the client reports for itself (AppVersion)
@@ -117,10 +120,16 @@ def register(app):
     app.state.setdefault("_account_hooks", []).append(account_routes)
     accounts = store(app)
 
+    def hold(account, action):
+        held = (accounts.switch(account, "hold") or {}).get(action) if account is not None else None
+        if held:
+            time.sleep(min(float(held), MAX_DELAY))
+
     # --- server.asp --------------------------------------------------------------------------
     def login(req):
         account = accounts.find(req.arg("username"))
         accounts.record(req, account)
+        hold(account, "login")
         if account is not None and accounts.switch(account, "login_body") is not None:
             return Response(accounts.switch(account, "login_body"))
         if account is None or req.arg("password") != account["digest"]:
@@ -193,6 +202,7 @@ def register(app):
             return login(req)
         account = accounts.check_session(req)
         accounts.record(req, account)
+        hold(account, action)
         if account is None:
             return web_message("请先登录。")
         handler = actions.get(action)

@@ -1,6 +1,7 @@
 """Pages for the web view's tests under /_dev/web/. Each page is served twice: at /_dev/web/NAME
 and at /_dev/web/veltro/client/NAME, so a test whose SiteRoot is /_dev/web/ has one copy under
-its ClientBase and one outside it."""
+its ClientBase and one outside it. main.asp and mywuping.asp are the elements page under the names
+of the service's pages that the host channel is given to."""
 import html
 
 from veltro_dev.app import Response
@@ -45,10 +46,29 @@ document.getElementById('result').textContent = 'done ' + c + ' ' + p;
 </script>
 </body></html>"""
 
+# Windows asked for with a click and without one: four on load and one from a timer, three per
+# click of a button and of a button in a frame, a link to a local file, and one each for a
+# plain button and a link. "state" says what the page has done.
 WINDOWS = """<!DOCTYPE html>
-<html><head><meta charset="utf-8"><title>windows</title></head><body>
-<button id="open" onclick="window.open('%(base)s?by=open')">open</button>
-<a id="blank" href="%(base)s?by=blank" target="_blank">blank</a>
+<html><head><meta charset="utf-8"><title>windows</title>
+<style>body{margin:0} .at{position:absolute;left:20px;width:160px;height:30px;display:block}</style></head><body>
+<button id="open" class="at" style="top:10px" onclick="window.open('%(base)s?by=open')">open</button>
+<a id="blank" class="at" style="top:50px" href="%(base)s?by=blank" target="_blank">blank</a>
+<button id="triple" class="at" style="top:90px"
+  onclick="for (var i = 1; i <= 3; i++) window.open('%(base)s?by=triple' + i)">triple</button>
+<a id="local" class="at" style="top:130px" href="file:///etc/hostname" target="_blank">local</a>
+<iframe id="frame" style="position:absolute;left:20px;top:170px;width:300px;height:80px;border:0"
+  srcdoc="<body style='margin:0'><button id='inner' style='width:160px;height:30px'
+  onclick='for (var i = 1; i &lt;= 3; i++) window.open(&quot;%(base)s?by=frame&quot; + i)'>frame</button></body>"></iframe>
+<div id="state" style="position:absolute;top:260px"></div>
+<script>
+for (var i = 1; i <= 4; i++) window.open('%(base)s?by=load' + i);
+document.getElementById('state').textContent = 'loaded';
+setTimeout(function () {
+  window.open('%(base)s?by=timer');
+  document.getElementById('state').textContent += ' timer';
+}, 50);
+</script>
 </body></html>"""
 
 
@@ -81,5 +101,7 @@ def register(app):
         app.route(prefix + "cookies.html", cookies)
         app.route(prefix + "dialogs.html", dialogs)
         app.route(prefix + "windows.html", windows)
+        app.route(prefix + "main.asp", elements)
+        app.route(prefix + "mywuping.asp", elements)
     app.route("/_dev/web/setcookie", set_cookie)
     app.route("/_dev/web/file.bin", download)
