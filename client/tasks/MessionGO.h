@@ -93,7 +93,6 @@ class MessionGO : public QObject {
   // A sending that found a file of the same size it did not send: asks what to do with it.
   bool settleEqualFile();
   void onRegistered();
-<<<<<<< HEAD
   enum class Registration { Done, Held, Failed, Stopped };
   // One registration attempt, asking the service first when an earlier one may have reached it.
   Registration attemptRegistration();
@@ -107,10 +106,8 @@ class MessionGO : public QObject {
   void stopUnwritable(const QString& problem);
   // Pauses while the run goes on; false when it was stopped meanwhile.
   bool pause(qint64 ms);
-=======
   // A sending the user stopped: the task's state, its message and its end.
   void reportStopped();
->>>>>>> i23
   QString remotePath() const;
   void onError(const QString& message);
   void onStateChanged(const QString& state);
