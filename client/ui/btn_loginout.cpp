@@ -126,6 +126,9 @@ btn_loginout::btn_loginout(QWidget* parent)
     GoodsBinding::bind(*web_);
   });
   connect(web_, &QWebEngineView::loadStarted, this, [this] { webLoading_ = true; });
+  // A reload waits for the page that was loading when it was asked for; another page asked for
+  // since (the upload face's editor, a menu entry) takes that page's place, and its own load.
+  connect(web_, &WebView::Navigating, this, [this] { reloadAfterLoad_ = false; });
   connect(web_, &QWebEngineView::loadFinished, this, [this] {
     webLoading_ = false;
     if (!std::exchange(reloadAfterLoad_, false)) return;

@@ -70,6 +70,7 @@ bool WebView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WebView::Navigate(const QString& address) {
+  emit Navigating();
   if (isLocalPath(address)) {
     const QString wanted = QFileInfo(localFile(address)).canonicalFilePath();
     const QString editor = QFileInfo(Paths::dataPath(QStringLiteral("cache/ubb.mht"))).canonicalFilePath();

@@ -53,6 +53,8 @@ class WebView : public QWebEngineView {
  signals:
   // Each time a page download ends, loaded or not.
   void DownloadComplete();
+  // Each time Navigate is asked for another page: whatever was loading is being replaced.
+  void Navigating();
 
  private:
   friend class WebDocument;
