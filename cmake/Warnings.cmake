@@ -1,6 +1,6 @@
 # Our own code builds free of warnings; veltro_warnings is linked by every target we write.
 add_library(veltro_warnings INTERFACE)
-target_compile_options(veltro_warnings INTERFACE -Wall -Wextra)
+target_compile_options(veltro_warnings INTERFACE -Wall -Wextra -Wshadow)
 if(VELTRO_WERROR)
   target_compile_options(veltro_warnings INTERFACE -Werror)
 endif()

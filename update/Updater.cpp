@@ -36,7 +36,7 @@ Updater::Updater(const QString& folder, const QString& host, int port, const QSt
       delay_(limits.firstRetryMs, limits.longestRetryMs) {
   retry_.setSingleShot(true);
   connect(&client_, &HandGet::Connecting, this,
-          [this](const QString& host) { emit StatusText(QStringLiteral("正在连接到") + host + QStringLiteral("....")); });
+          [this](const QString& peer) { emit StatusText(QStringLiteral("正在连接到") + peer + QStringLiteral("....")); });
   connect(&client_, &HandGet::Sending, this, [this] { emit StatusText(QStringLiteral("发送请求....")); });
   connect(&client_, &HandGet::Progress, this, &Updater::Progress);
   connect(&client_, &HandGet::Done, this, &Updater::onClientDone);

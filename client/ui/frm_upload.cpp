@@ -69,7 +69,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::
 
 // A failure inside a list button, for the run log.
 struct ListButtonFailure : std::runtime_error {
-  ListButtonFailure(const QString& what, int number) : std::runtime_error(what.toStdString()), number(number) {}
+  ListButtonFailure(const QString& what, int code) : std::runtime_error(what.toStdString()), number(code) {}
   int number;
 };
 constexpr int kTaskNotStored = 1;

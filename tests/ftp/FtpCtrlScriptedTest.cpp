@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLogin{"silent_after_user", "USER", {}},
         BadLogin{"user_refused_530", "USER", ScriptedFtpServer::says("530 Not allowed.\r\n")},
         BadLogin{"closes_mid_pass_reply", "PASS", {Piece{"23"}, Piece{"", 0, true}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(FtpCtrlScripted, RefusedConnectionReportsTheSocketError) {
   QTcpServer closed;
@@ -471,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Existing{"smaller_no_resumes", 1200, MsgAnswer::No, true, "resumed"},
                       Existing{"smaller_cancel", 1200, MsgAnswer::Cancel, false, "untouched"},
                       Existing{"smaller_other_answer_overwrites", 1200, MsgAnswer::Ok, true, "local"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(FtpCtrlScripted, StorAnsweredWith125Uploads) {
   server.on("STOR", ScriptedFtpServer::says("125 Data connection already open. Transfer starting.\r\n"));
@@ -552,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSend{"transfer_426", "END", ScriptedFtpServer::says("426 Connection closed; transfer aborted.\r\n"),
                 {S + kDataConnected, S + kUploading, S + kFailed}, true},
         BadSend{"transfer_never_confirmed", "END", {}, {S + kDataConnected, S + kUploading, S + kFailed}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(FtpCtrlScripted, RestNeverAnsweredEndsAtTheLimit) {
   server.files.insert(QStringLiteral("r2.bin"), QByteArray(1000, 'r'));

@@ -44,6 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"long_number", "227 (127,0,0,1,0004,5)", false, "", 0},
         Case{"port_zero", "227 (127,0,0,1,0,0)", false, "", 0},
         Case{"empty", "", false, "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

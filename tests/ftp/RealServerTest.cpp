@@ -288,6 +288,6 @@ TEST_P(FtpRealServer, StopWhileChunksAreBufferedEndsAtOnceAndTheResumeIsExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpRealServer, ::testing::Values("pyftpdlib", "vsftpd"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& instance) { return std::string(instance.param); });
 
 }  // namespace

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"junk_is_a_reply_of_its_own", "hello there\r\n\x01\x02\r\n", {"hello there\r\n", "\x01\x02\r\n"}},
         Case{"unfinished_line_waits", "220 ok\r\n213 50", {"220 ok\r\n"}},
         Case{"unfinished_multi_line_waits", "220-a\r\n220-b\r\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(FtpReplyAssembler, OverlongLineKeepsItsStartAndEnds) {
   FtpReplyAssembler a;
