@@ -79,8 +79,8 @@ void MessionGO::GO() {
   retryRound_ = 0;
 
   while (Running_ && takeNext()) {
-    if (const QString problem = MessionStore().writeProblem(); !problem.isEmpty()) {
-      stopUnwritable(problem);
+    if (const QString unwritable = MessionStore().writeProblem(); !unwritable.isEmpty()) {
+      stopUnwritable(unwritable);
       break;
     }
     const QString reasons = CurrentTask_.ifCanAccept();

@@ -110,9 +110,9 @@ void frm_upload::buildControls() {
   // in the button's middle as the button's own words do.
   const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-  const auto onButton = [this, centre](const QString& text, double l, double w, const PictureButton* button) {
+  const auto onButton = [this, centre](const QString& text, double l, double w, const PictureButton* under) {
     const QRect place = Twips::rect(l, 0, w, 0);
-    return makeLabel(this, text, QRect(place.left(), button->y(), place.width(), button->height()), centre, false);
+    return makeLabel(this, text, QRect(place.left(), under->y(), place.width(), under->height()), centre, false);
   };
   txt_selectfile_ = onButton(QString(30, QLatin1Char('.')), 120, 3285, images_[1]);
   txt_selectsave_ = onButton(kShared, 5175, 765, images_[2]);

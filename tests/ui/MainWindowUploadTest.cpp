@@ -139,14 +139,14 @@ TEST_F(MainWindowUploadTest, AMusicFileAsksTheHelperWithItsTitleAndTheChoiceLand
   QStringList listed;
   const auto helper = [&] {
     whenModal([&](QWidget* modal) {
-      auto* window = dynamic_cast<Description*>(modal);
-      ASSERT_TRUE(window) << modal->metaObject()->className();
-      key = window->Key();
-      listed = window->texts();
+      auto* helperWindow = dynamic_cast<Description*>(modal);
+      ASSERT_TRUE(helperWindow) << modal->metaObject()->className();
+      key = helperWindow->Key();
+      listed = helperWindow->texts();
       ASSERT_FALSE(listed.isEmpty());
-      QWidget* entry = window->WideList1()->label(1);
+      QWidget* entry = helperWindow->WideList1()->label(1);
       QTest::mouseClick(entry, Qt::LeftButton);
-      chosen = window->Text1();
+      chosen = helperWindow->Text1();
       QTest::mouseDClick(entry, Qt::LeftButton);
     });
   };

@@ -492,8 +492,8 @@ TEST_F(UploadPanelTest, ADroppedFileIsPickedThroughTheSameChecks) {
   EXPECT_EQ(ui->notices, QStringList{QStringLiteral("\r\n文件大小为0")});
   EXPECT_FALSE(panel().PreparedTask());
 
-  const QString folder = QFileInfo(good).absolutePath();
-  EXPECT_FALSE(dropOn(&panel(), {QUrl::fromLocalFile(folder)}));
+  const QString goodFolder = QFileInfo(good).absolutePath();
+  EXPECT_FALSE(dropOn(&panel(), {QUrl::fromLocalFile(goodFolder)}));
   EXPECT_FALSE(dropOn(&panel(), {QUrl::fromLocalFile(good), QUrl::fromLocalFile(good)}));
   EXPECT_FALSE(dropOn(&panel(), {QUrl(QStringLiteral("http://127.0.0.1/x.mp3"))}));
   EXPECT_EQ(panel().txt_selectfile()->text(), QStringLiteral("empty.txt"));
