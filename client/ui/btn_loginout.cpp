@@ -109,11 +109,7 @@ btn_loginout::btn_loginout(QWidget* parent)
   buildQuickLinks();
   buildSearch();
   buildMemberCard();
-  // The slides run inside the call: between the login's requests (which hold back what the user
-  // does, the window manager's close among it) they are where a close reaches the window, so it
-  // ends the sequence at its next step. On the clock, a close under a real window manager was
-  // not seen until the whole sequence had run.
-  banner_ = new StatusBanner(this, StatusBanner::Slides::InTheCall);
+  banner_ = new StatusBanner(this, StatusBanner::Slides::OnTheClock);
 
   connect(loginPanel_, &LoginPanel::loginRequested, this, [this] { login(); });
   connect(loginPanel_, &LoginPanel::passwordEntered, this, &btn_loginout::passwordEntered);
