@@ -53,6 +53,8 @@ class StatusBanner : public QObject {
   SkinImage* image() const { return image8_; }
   // Puts the banner's pictures and label above the window's other children.
   void raise();
+  // How the slides that start from now on run.
+  void setSlides(Slides slides) { slides_ = slides; }
 
  private:
   enum class Motion { None, Down, Up };
@@ -66,7 +68,7 @@ class StatusBanner : public QObject {
   SkinImage* image8_;
   SkinImage* image9_;
   QLabel* label1_;
-  const Slides slides_;
+  Slides slides_;
   std::shared_ptr<BannerClock> clock_;
   std::unique_ptr<BannerTimer> holdTimer_;  // Timer2
   std::unique_ptr<BannerTimer> stepTimer_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -341,6 +342,11 @@ void btn_loginout::closeOtherWindows() {
 
 LoginOutcome btn_loginout::login() {
   const WindowWork working;
+  // While the login runs, its banner texts slide inside the call: the requests between them hold
+  // back what the user does (the window manager's close among it), and the slides are where that
+  // reaches the window, so a close ends the sequence at its next step.
+  banner_->setSlides(StatusBanner::Slides::InTheCall);
+  const auto onTheClock = qScopeGuard([this] { banner_->setSlides(StatusBanner::Slides::OnTheClock); });
   LoginSequence::Input input;
   input.userName = loginPanel_->nologintext(0)->text();
   input.passwordBox = loginPanel_->nologintext(1)->text();

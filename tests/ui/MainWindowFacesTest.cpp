@@ -35,13 +35,28 @@
 
 namespace {
 
+// Whether the view's document has finished loading (bounded wait for the page's answer).
+bool documentComplete(WebView* view) {
+  QString state;
+  bool came = false;
+  view->page()->runJavaScript(QStringLiteral("document.readyState"), [&](const QVariant& v) {
+    state = v.toString();
+    came = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (!came && clock.elapsed() < 5000) EventWait::step();
+  return state == QLatin1String("complete");
+}
+
 // Waits (bounded) for the page load that ends at address.
 bool waitForPage(WebView* view, QSignalSpy& done, const QString& address) {
   for (int loads = 0; loads < 5; ++loads) {
     if (done.isEmpty() && !done.wait(20000)) return false;
     done.clear();
-    // The view's url() names the page asked for at once; the document tells what has loaded.
-    if (view->Document().URL() == address) return true;
+    // The view's url() names the page asked for at once; the document tells what has loaded. A
+    // page is the document before it has finished: a load cut short by it ends first.
+    if (view->Document().URL() == address && documentComplete(view)) return true;
   }
   return false;
 }
