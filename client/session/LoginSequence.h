@@ -69,6 +69,8 @@ class LoginSequence {
   // Ends the running sequence at its next step (a logout or closing arrived between its steps or
   // during one of its requests): nothing after that step is sent or shown. Nothing when none runs.
   static void end();
+  // Whether the running sequence was asked to end (false when none runs).
+  static bool ended();
 
   void setLevelWait(int tries, int intervalMs);
 
@@ -79,7 +81,6 @@ class LoginSequence {
 
  private:
   bool waitForAccount();
-  static bool ended();
   void waitMs(int ms);
 
   LoginSteps* steps_;

@@ -1,5 +1,8 @@
 #include "client/ui/GuiFrontend.h"
 
+#include <QCoreApplication>
+
+#include "client/session/LoginSequence.h"
 #include "client/state/Variable.h"
 #include "client/ui/BrowserLauncher.h"
 #include "client/ui/SkinInputBox.h"
@@ -19,7 +22,14 @@ MsgAnswer GuiFrontend::messageBox(const QString& text, const QString& title, Msg
   return box.run();
 }
 
-void GuiFrontend::notice(const QString& text) { upload_msg::instance().showMsg(text, 1); }
+void GuiFrontend::notice(const QString& text) {
+  // The request before a notice may have held back the window manager's close of the main
+  // window. Taken in first, a close that ends the running login shows no notice over a window
+  // that is gone (a window it would block could not be closed any more).
+  QCoreApplication::processEvents();
+  if (LoginSequence::ended()) return;
+  upload_msg::instance().showMsg(text, 1);
+}
 
 std::optional<QString> GuiFrontend::inputBox(const QString& prompt, const QString& title, const QString& initial) {
   SkinInputBox box(prompt, titleOr(title), initial, owner_);

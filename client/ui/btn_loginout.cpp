@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -122,10 +121,7 @@ btn_loginout::btn_loginout(QWidget* parent)
           [] { openInBrowser(SiteLinks::memberHome(Variable::CurUser.LoginName)); });
   connect(accountPanel_, &AccountPanel::goodsPagePressed, this, [this] { web_->Navigate(SiteLinks::goodsPage()); });
   connect(menuBar_, &MenuBar::clicked, this, &btn_loginout::menuClicked);
-  connect(web_, &WebView::DownloadComplete, this, [this] {
-    const WindowWork working;
-    GoodsBinding::bind(*web_);
-  });
+  connect(web_, &WebView::DownloadComplete, this, [this] { bindGoods(kGoodsBindTries); });
   connect(web_, &QWebEngineView::loadStarted, this, [this] { webLoading_ = true; });
   // A reload waits for the page that was loading when it was asked for; another page asked for
   // since (the upload face's editor, a menu entry) takes that page's place, and its own load.
@@ -317,6 +313,19 @@ void btn_loginout::waitForHomePage() {
   if (frames) frames->removeEventFilter(&watch);
 }
 
+// The engine may report only the end of a load that a newer one replaced (the goods page asked
+// for while the home page still loaded), not the newer one's own: while the goods page is asked
+// for and its document is not there yet, it looks again shortly, a bounded number of times.
+void btn_loginout::bindGoods(int triesLeft) {
+  const WindowWork working;
+  if (GoodsBinding::bind(*web_) > 0 || triesLeft <= 1) return;
+  const QString goods = SiteLinks::goodsPage();
+  if (web_->page()->requestedUrl() != QUrl(goods)) return;
+  // The goods page itself, with nothing to bind: nothing more will come for it.
+  if (const WebDocument document = web_->Document(); !document.isNull() && document.URL() == goods) return;
+  QTimer::singleShot(kGoodsBindRetryMs, this, [this, triesLeft] { bindGoods(triesLeft - 1); });
+}
+
 void btn_loginout::restartMinimised() {
   // The new client must find the folder's lock free.
   instance_.reset();
@@ -342,11 +351,8 @@ void btn_loginout::closeOtherWindows() {
 
 LoginOutcome btn_loginout::login() {
   const WindowWork working;
-  // While the login runs, its banner texts slide inside the call: the requests between them hold
-  // back what the user does (the window manager's close among it), and the slides are where that
-  // reaches the window, so a close ends the sequence at its next step.
-  banner_->setSlides(StatusBanner::Slides::InTheCall);
-  const auto onTheClock = qScopeGuard([this] { banner_->setSlides(StatusBanner::Slides::OnTheClock); });
+  // Input held back while the window closes (a click, an Enter) starts nothing any more.
+  if (closed_ || closePending_ || ended_) return LoginOutcome::Ended;
   LoginSequence::Input input;
   input.userName = loginPanel_->nologintext(0)->text();
   input.passwordBox = loginPanel_->nologintext(1)->text();
@@ -528,7 +534,13 @@ void btn_loginout::menuClicked(int index) {
 
 void btn_loginout::Info_Face() { banner_->Info_Face(); }
 
-void btn_loginout::showMsg(const QString& msg) { banner_->showMsg(msg); }
+void btn_loginout::showMsg(const QString& msg) {
+  banner_->showMsg(msg);
+  // Each text marks a step of a sequence that waits on the service, and its requests hold back
+  // what the user did meanwhile, the window manager's close among it: take that in now, between
+  // the steps, so a close ends the sequence at its next step.
+  QCoreApplication::processEvents();
+}
 
 // --- the account tick -----------------------------------------------------------------------
 

@@ -173,6 +173,9 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   bool ended_ = false;
   static constexpr int kHomePageWaitMs = 3000;
   void waitForHomePage();
+  // Binds the goods page's buttons; while the view is still on its way there, looks again.
+  static constexpr int kGoodsBindTries = 50, kGoodsBindRetryMs = 100;
+  void bindGoods(int triesLeft);
   bool webLoading_ = false;       // the web panel's page is on its way
   bool reloadAfterLoad_ = false;  // and the login asked for it again meanwhile
   bool closed_ = false;
