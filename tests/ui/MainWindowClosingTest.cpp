@@ -20,6 +20,7 @@
 #include "client/ui/LoginPanel.h"
 #include "client/ui/SkinImage.h"
 #include "client/ui/btn_loginout.h"
+#include "tests/support/ForwardingFrontend.h"
 #include "tests/support/DevService.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SessionFixture.h"
@@ -28,27 +29,19 @@ namespace {
 
 // The scripted front end, with a hook on every banner line and the lines shown in the window's
 // banner while the window lives.
-class HookedFrontend final : public Frontend {
+class HookedFrontend final : public ForwardingFrontend {
  public:
-  HookedFrontend(ScriptedFrontend& script, QPointer<btn_loginout>& window) : script_(script), window_(window) {}
-  MsgAnswer messageBox(const QString& t, const QString& c, MsgIcon i, MsgButtons b) override {
-    return script_.messageBox(t, c, i, b);
-  }
-  void notice(const QString& text) override { script_.notice(text); }
-  std::optional<QString> inputBox(const QString& p, const QString& t, const QString& i) override {
-    return script_.inputBox(p, t, i);
-  }
+  HookedFrontend(ScriptedFrontend& script, QPointer<btn_loginout>& window)
+      : ForwardingFrontend(script), window_(window) {}
   void statusBanner(const QString& text) override {
-    script_.statusBanner(text);
+    inner_.statusBanner(text);
     if (onBanner) onBanner(text);
     if (window_) window_->showMsg(text);
   }
-  void openAddress(const QUrl& address) override { script_.openAddress(address); }
 
   std::function<void(const QString&)> onBanner;
 
  private:
-  ScriptedFrontend& script_;
   QPointer<btn_loginout>& window_;
 };
 

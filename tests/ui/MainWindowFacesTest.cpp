@@ -265,8 +265,14 @@ TEST_F(MainWindowLinksTest, LinksButtonsAndSearchOpenTheirAddresses) {
   };
   const QStringList got = opened(int(expected.size()));
   ASSERT_EQ(got.size(), expected.size()) << got.join(u' ').toStdString();
-  for (qsizetype i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(QUrl::fromEncoded(got[i].toUtf8()), QUrl(expected[i], QUrl::TolerantMode)) << got[i].toStdString();
+  // Each address starts a browser of its own, and those may record in any order: compared as
+  // sets of addresses, each once.
+  QStringList gotUrls, expectedUrls;
+  for (const QString& address : got) gotUrls << QUrl::fromEncoded(address.toUtf8()).toString(QUrl::FullyEncoded);
+  for (const QString& address : expected) expectedUrls << QUrl(address, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
+  gotUrls.sort();
+  expectedUrls.sort();
+  EXPECT_EQ(gotUrls, expectedUrls);
 }
 
 TEST_F(MainWindowLinksTest, DisabledMenuEntriesNeverReactAndHomeShowsTheMainPage) {

@@ -7,32 +7,25 @@
 #include "client/frontend/Frontend.h"
 #include "client/ui/StatusBanner.h"
 #include "client/ui/btn_loginout.h"
+#include "tests/support/ForwardingFrontend.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/SessionFixture.h"
 
 // The scripted front end's records, with the banner lines also shown in the window's banner as
 // the window client does (what the banner held after each line is kept).
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public ForwardingFrontend {
  public:
-  WindowFrontend(ScriptedFrontend& script, btn_loginout& window) : script_(script), window_(window) {}
-  MsgAnswer messageBox(const QString& t, const QString& c, MsgIcon i, MsgButtons b) override {
-    return script_.messageBox(t, c, i, b);
-  }
-  void notice(const QString& text) override { script_.notice(text); }
-  std::optional<QString> inputBox(const QString& p, const QString& t, const QString& i) override {
-    return script_.inputBox(p, t, i);
-  }
+  WindowFrontend(ScriptedFrontend& script, btn_loginout& window)
+      : ForwardingFrontend(script), window_(window) {}
   void statusBanner(const QString& text) override {
-    script_.statusBanner(text);
+    inner_.statusBanner(text);
     window_.showMsg(text);
     shown << window_.banner()->text();
   }
-  void openAddress(const QUrl& address) override { script_.openAddress(address); }
 
   QStringList shown;
 
  private:
-  ScriptedFrontend& script_;
   btn_loginout& window_;
 };
 

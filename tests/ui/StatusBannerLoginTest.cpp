@@ -8,6 +8,7 @@
 #include "client/session/LoginSequence.h"
 #include "client/ui/BannerClock.h"
 #include "client/ui/StatusBanner.h"
+#include "tests/support/ForwardingFrontend.h"
 #include "tests/support/SessionFixture.h"
 
 namespace {
@@ -67,26 +68,17 @@ struct Shown {
 
 // The banner lines of a login go to a banner on the hand clock; what the banner showed and how
 // far it had come when each line returned are recorded.
-class BannerFrontend final : public Frontend {
+class BannerFrontend final : public ForwardingFrontend {
  public:
-  BannerFrontend(Frontend& script, StatusBanner& banner) : script_(script), banner_(banner) {}
-  MsgAnswer messageBox(const QString& t, const QString& c, MsgIcon i, MsgButtons b) override {
-    return script_.messageBox(t, c, i, b);
-  }
-  void notice(const QString& text) override { script_.notice(text); }
-  std::optional<QString> inputBox(const QString& p, const QString& t, const QString& i) override {
-    return script_.inputBox(p, t, i);
-  }
+  BannerFrontend(Frontend& script, StatusBanner& banner) : ForwardingFrontend(script), banner_(banner) {}
   void statusBanner(const QString& text) override {
     banner_.showMsg(text);
     shown.push_back({banner_.text(), banner_.sliding(), banner_.lastSlideSteps()});
   }
-  void openAddress(const QUrl& address) override { script_.openAddress(address); }
 
   std::vector<Shown> shown;
 
  private:
-  Frontend& script_;
   StatusBanner& banner_;
 };
 
