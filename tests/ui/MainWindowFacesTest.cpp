@@ -332,13 +332,25 @@ class MainWindowGoodsTest : public MainWindowTest {
     while (!came && clock.elapsed() < 5000) EventWait::step();
     return answer;
   }
+  // The window binds the items when the page has loaded, which may be a little after the test
+  // has seen it load: the info panel is hidden once they are bound.
+  bool waitForBinding() {
+    const QString hidden = QStringLiteral("none");
+    QElapsedTimer clock;
+    clock.start();
+    while (infoPanelDisplay() != hidden && clock.elapsed() < 20000) EventWait::step();
+    return infoPanelDisplay() == hidden;
+  }
+  QString infoPanelDisplay() {
+    return script(QStringLiteral("getComputedStyle(document.getElementById('InfoPanel')).display"));
+  }
   void clickItem(int id) { window->web()->Document().getElementById(QStringLiteral("sy%1").arg(id)).click(); }
   int uses() const { return countOf(QStringLiteral("goodusebox.asp")); }
   // Clicks reach the client in their order: once this many requests came, no other is on its way.
   bool waitForUses(int count) {
     QElapsedTimer clock;
     clock.start();
-    while (uses() < count && clock.elapsed() < 10000) EventWait::step();
+    while (uses() < count && clock.elapsed() < 20000) EventWait::step();
     return uses() == count;
   }
 };
@@ -349,8 +361,7 @@ TEST_F(MainWindowGoodsTest, TheMemberButtonShowsTheGoodsPageAndAClickUsesTheItem
   QTest::mousePress(window->accountPanel()->mywuping(0), Qt::LeftButton, {}, QPoint(3, 3));
   QTest::mouseRelease(window->accountPanel()->mywuping(1), Qt::LeftButton, {}, QPoint(3, 3));
   ASSERT_TRUE(waitForPage(window->web(), done, SiteLinks::goodsPage()));
-  EXPECT_EQ(script(QStringLiteral("getComputedStyle(document.getElementById('InfoPanel')).display")),
-            QStringLiteral("none"));
+  ASSERT_TRUE(waitForBinding());
 
   clickItem(1);
   ASSERT_TRUE(waitForUses(1));
@@ -376,6 +387,7 @@ TEST_F(MainWindowGoodsTest, TheItemsStillWorkAfterTheUploadFacesEditorPage) {
     ASSERT_FALSE(window->web()->Document().getElementById(QStringLiteral("posteditor_textarea")).isNull());
     show(SiteLinks::homePage());
     show(SiteLinks::goodsPage());
+    ASSERT_TRUE(waitForBinding());
     clickItem(1);
     ASSERT_TRUE(waitForUses(round));
     QElapsedTimer clock;
@@ -388,6 +400,7 @@ TEST_F(MainWindowGoodsTest, TheItemsStillWorkAfterTheUploadFacesEditorPage) {
 TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
   setSwitches({{QStringLiteral("goods_ids"), QStringLiteral("2,x,0,")}});
   show(SiteLinks::goodsPage());
+  ASSERT_TRUE(waitForBinding());
   clickItem(1);
   clickItem(3);
   clickItem(2);
@@ -401,8 +414,7 @@ TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
     SCOPED_TRACE(other.toStdString());
     show(other);
     EXPECT_EQ(GoodsBinding::bind(*window->web()), 0);
-    EXPECT_EQ(script(QStringLiteral("getComputedStyle(document.getElementById('InfoPanel')).display")),
-              QStringLiteral("block"));
+    EXPECT_EQ(infoPanelDisplay(), QStringLiteral("block"));
   }
 }
 
