@@ -1,44 +1,43 @@
 #include "update/HashingFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+
+#include <QFile>
 
 namespace {
 
 // How much written data may wait before the system is asked to start writing it out.
 constexpr qint64 kWritebackStep = 8 << 20;
 
+std::string systemName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 }  // namespace
 
-HashingFile::HashingFile(const QString& name) : file_(name) {}
+HashingFile::HashingFile(const QString& target, const QString& temporary)
+    : file_(systemName(target), systemName(temporary), AtomicFile::Access::Program) {}
+
+QString HashingFile::fileName() const { return QFile::decodeName(file_.temporaryPath().c_str()); }
 
 bool HashingFile::begin() {
-  file_.close();
   hasher_.restart();
   written_ = 0;
   handedToDisk_ = 0;
-  // Unbuffered: pieces are large already, and go to the system as they come.
-  return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+  return file_.begin() == 0;
 }
 
 bool HashingFile::take(const QByteArray& piece) {
-  if (file_.write(piece) != piece.size()) return false;
+  if (file_.write(std::string_view(piece.constData(), std::size_t(piece.size()))) != 0) return false;
   hasher_.add(piece);  // shared, not copied
   written_ += piece.size();
   if (written_ - handedToDisk_ >= kWritebackStep) {
-    ::sync_file_range(file_.handle(), handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(file_.descriptor(), handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
     handedToDisk_ = written_;
   }
   return true;
 }
 
-void HashingFile::end() { file_.close(); }
-
 HashingFile::Hash HashingFile::hash() { return hasher_.finish(); }
 
-bool HashingFile::makeDurable() {
-  if (!file_.isOpen() && !file_.open(QIODevice::ReadWrite)) return false;
-  const bool durable = ::fsync(file_.handle()) == 0;
-  file_.close();
-  return durable;
-}
+int HashingFile::finish() { return file_.finish(); }
+
+int HashingFile::commit() { return file_.commit(); }

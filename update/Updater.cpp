@@ -1,6 +1,6 @@
 #include "update/Updater.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +32,7 @@ Updater::Updater(const QString& folder, const QString& host, int port, const QSt
       port_(port),
       path_(path),
       limits_(limits),
-      temporary_(folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")),
+      temporary_(folder + QStringLiteral("/veltro.exe"), folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")),
       delay_(limits.firstRetryMs, limits.longestRetryMs) {
   retry_.setSingleShot(true);
   connect(&client_, &HandGet::Connecting, this,
@@ -72,8 +72,11 @@ void Updater::fetchClient() {
 }
 
 void Updater::onClientDone() {
-  // On disk before anything relies on it, so a crash after the rename keeps a whole client.
-  temporary_.makeDurable();
+  // On disk before anything relies on it, so a crash after the rename keeps a whole client; a
+  // disk that cannot take it (full) ends the update with nothing changed.
+  if (const int error = temporary_.finish()) {
+    return giveUp(tr("无法写入临时文件（%1）").arg(QString::fromLocal8Bit(std::strerror(error))));
+  }
   emit StatusText(QStringLiteral("下载完成,正在操作 请稍候."));
   delay_.reset();
   failedAttempts_ = 0;
@@ -160,13 +163,10 @@ bool Updater::startOldClient(const QString& folder) {
 
 void Updater::replaceClient() {
   const QString client = folder_ + QStringLiteral("/veltro.exe");
-  // The verified file is renamed over the client in one step: at every moment a whole client
-  // (old or new) is in place. Each step below goes on when the one before failed.
-  QFile::setPermissions(temporary_.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                            QFileDevice::ExeOther);
-  const bool placed = std::rename(QFile::encodeName(temporary_.fileName()).constData(),
-                                  QFile::encodeName(client).constData()) == 0;
+  // The verified file (a program, 0755 already) is renamed over the client in one step: at every
+  // moment a whole client (old or new) is in place. Each step below goes on when the one before
+  // failed.
+  const bool placed = temporary_.commit() == 0;
   // Without the new client in place the old ones stay, so the folder keeps a working client,
   // which is started again as the new one would have been.
   if (placed) KillFile(folder_, QStringLiteral("veltro.exe"));

@@ -8,6 +8,7 @@
 
 #include "client/install/DesktopEntry.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 namespace AppIdentity {
 
@@ -25,11 +26,8 @@ void putIconIntoTheUsersTheme() {
   if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return;
   existing.close();
   if (!QDir().mkpath(folder)) return;
-  QFile out(target + QStringLiteral(".part"));
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) return;
-  out.close();
-  QFile::remove(target);
-  out.rename(target);
+  // Best effort: without it the desktop shows the window's own icon.
+  SaveFile::replace(target, bytes, AtomicFile::Access::Shared);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "client/state/AppVersion.h"
 #include "platform/ClientVersion.h"
 #include "tests/support/DevService.h"
+#include "tests/support/FullDisk.h"
 #include "tests/update/MessageBoxCatcher.h"
 #include "tests/update/UpdateStage.h"
 #include "tests/update/Waits.h"
@@ -292,6 +293,26 @@ TEST(Updater, PermanentFailuresEndAfterOneAttempt) {
     EXPECT_EQ(stage.requests().size(), 1);
     EXPECT_FALSE(shown.contains(QStringLiteral("正在连接到127.0.0.1...."))) << shown.join(QLatin1Char('|')).toStdString();
   }
+}
+
+// A program folder whose disk is full: the download ends at its first piece, once (no retry can
+// help), the client and the folder stay as they were, and the old client runs again once the
+// user has read why.
+TEST(Updater, AFullDiskEndsTheDownloadWithNothingChanged) {
+  REQUIRE_DEVSERVICE();
+  UpdateStage stage;
+  FullDisk disk(stage.folder().path());
+  REQUIRE_FULL_DISK(disk);
+  stage.publish();
+  stage.writeSettings();
+  stage.writeOldClients();
+  disk.fill();
+  UpdaterRun run(stage, quickLimits());
+  QObject::connect(&run.boxes, &MessageBoxCatcher::Answered, [&] { disk.release(); });
+  ASSERT_TRUE(run.run());
+  expectToldAndRestarted(run, stage, Updater::kDownloadFailed);
+  EXPECT_TRUE(run.boxes.text().endsWith(QStringLiteral("无法写入临时文件"))) << run.boxes.text().toStdString();
+  EXPECT_EQ(stage.requests().size(), 1);
 }
 
 // Network failures are tried again after a wait, a bounded number of times; then the user is told.
