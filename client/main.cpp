@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   PaintStamps stamps;
   const bool minimised = arguments.contains(Form1::kRestartArgument);
-  return runClient(argc, argv, [&stamps, minimised]() -> QWidget* {
+  return runClient(argc, argv, [&stamps, minimised]() -> MainWindowResult {
     if (PaintStamps::wanted()) qApp->installEventFilter(&stamps);
     return ClientStart::openMainWindow(minimised);
   });

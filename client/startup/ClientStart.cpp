@@ -53,6 +53,9 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
         if (!files.isEmpty()) FileHandoff::deliver(files);
         exitCode = app.exec();
         break;
+      case Form1::Start::HandedOver:
+        exitCode = 0;
+        break;
       case Form1::Start::SecondInstance:
         // It still ends at once, but hands its file (or its wish for the window) over first.
         InstanceChannel::handOver(Paths::programFolder(), files);

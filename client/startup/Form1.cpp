@@ -65,7 +65,15 @@ Form1::Start Form1::Form_Load() {
     show();
     return Start::AgreementShown;
   }
-  if (!openMainWindow()) return Start::NoMainWindow;
+  switch (openMainWindow()) {
+    case Opening::Opened:
+      break;
+    case Opening::HandedOver:
+      passed_ = true;  // nothing was refused
+      return Start::HandedOver;
+    case Opening::Failed:
+      return Start::NoMainWindow;
+  }
   passed_ = true;
   close();
   return Start::MainWindowOpened;
@@ -75,12 +83,13 @@ void Form1::Agreen() {
   if (accepting_) return;
   accepting_ = true;
   Agreement::accept(runningCount_);
-  const bool opened = openMainWindow();
-  passed_ = opened;
+  const Opening opening = openMainWindow();
+  // Handed over, the acceptance stands: the program that took over is the main window.
+  passed_ = opening != Opening::Failed;
   accepting_ = false;
-  if (!opened) {
+  if (opening != Opening::Opened) {
     hide();
-    emit ended(1);
+    emit ended(opening == Opening::HandedOver ? 0 : 1);
     return;
   }
   close();
@@ -93,15 +102,19 @@ void Form1::DisAgreen() {
   emit ended(0);
 }
 
-bool Form1::openMainWindow() {
-  QWidget* window = openMainWindow_ ? openMainWindow_() : nullptr;
-  if (!window) {
-    Variable::WriteLog(QStringLiteral("{Form1.openMainWindow} 主窗口无法打开。"));
-    return false;
+Form1::Opening Form1::openMainWindow() {
+  const MainWindowResult made = openMainWindow_ ? openMainWindow_() : MainWindowResult();
+  if (made.window) {
+    mainWindow_ = made.window;
+    made.window->show();
+    return Opening::Opened;
   }
-  mainWindow_ = window;
-  window->show();
-  return true;
+  if (made.handedOverToSuccessor) {
+    Variable::WriteLog(QStringLiteral("{Form1.openMainWindow} 已由新启动的程序接替，本程序结束。"));
+    return Opening::HandedOver;
+  }
+  Variable::WriteLog(QStringLiteral("{Form1.openMainWindow} 主窗口无法打开。"));
+  return Opening::Failed;
 }
 
 void Form1::centreOnScreen() {

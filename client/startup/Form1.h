@@ -9,12 +9,12 @@
 #include <QWidget>
 
 #include "client/install/Agreement.h"
+#include "client/ui/MainWindowResult.h"
 
 class Shape;
 class SingleInstance;
 
-// Makes the main window; the agreement window shows what it returns. Nothing when it cannot.
-using MainWindowFactory = std::function<QWidget*()>;
+using MainWindowFactory = std::function<MainWindowResult()>;
 
 // The client's start-up window. Its load handler decides at every start whether the user must
 // (again) accept the usage agreement: it keeps the client from running twice and from running
@@ -31,6 +31,7 @@ class Form1 final : public QWidget {
     SecondInstance,    // another client runs out of this folder: end silently
     TemporaryFolder,   // the unpack message was shown: end
     NoMainWindow,      // the main window could not be made: end
+    HandedOver,        // another program took over instead of a main window: end
   };
 
   // The argument of a client restarted minimised by the recovery of damaged files, and how long
@@ -64,7 +65,7 @@ class Form1 final : public QWidget {
 
  signals:
   // The program is to end with this exit code: the agreement was refused or, after accepting,
-  // the main window could not be made.
+  // the main window could not be made (1) or another program took over (0).
   void ended(int exitCode);
 
  protected:
@@ -85,7 +86,8 @@ class Form1 final : public QWidget {
   void showOutline(Shape* shape);
   void press(Shape* shape);
   void choose(Shape* shape);
-  bool openMainWindow();
+  enum class Opening { Opened, HandedOver, Failed };
+  Opening openMainWindow();
   void centreOnScreen();
 
   QStringList commandLine_;

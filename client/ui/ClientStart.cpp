@@ -65,7 +65,7 @@ void connectFileHandoff(btn_loginout* window, frm_upload* panel, const std::shar
 
 }  // namespace
 
-QWidget* openMainWindow(bool minimised) {
+MainWindowResult openMainWindow(bool minimised) {
   Variable::setSoundPlayer(&WavePlayer::play);
   auto* window = new btn_loginout;
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -100,9 +100,15 @@ QWidget* openMainWindow(bool minimised) {
     (*bar)->show();
   });
 
-  if (window->Form_Load(minimised, false) != btn_loginout::Start::Shown) {
-    delete window;
-    return nullptr;
+  switch (window->Form_Load(minimised, false)) {
+    case btn_loginout::Start::Shown:
+      break;
+    case btn_loginout::Start::Restarted:
+      delete window;
+      return MainWindowResult::handedOver();
+    case btn_loginout::Start::SecondInstance:
+      delete window;
+      return {};
   }
   connectFileHandoff(window, panel, bar);
   return window;

@@ -132,6 +132,20 @@ TEST_F(ClientProgramTest, AClientStartedWithReinstallWaitsForTheOneBeforeItToEnd
   EXPECT_EQ(updated.state(), QProcess::Running);
 }
 
+TEST_F(ClientProgramTest, AClientThatHandsOverToAnotherProgramEndsWith0) {
+  installBefore();
+  QProcess client;
+  QProcessEnvironment environment = this->environment();
+  environment.insert(QStringLiteral("VELTRO_TEST_HAND_OVER"), QStringLiteral("1"));
+  client.setProcessEnvironment(environment);
+  client.setWorkingDirectory(folder->path());
+  client.start(folder->file(QStringLiteral("veltro.exe")));
+  ASSERT_TRUE(client.waitForFinished(kLimitMs));
+  EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(client.exitCode(), 0);
+  EXPECT_FALSE(folder->logText().contains(QStringLiteral("主窗口无法打开")));
+}
+
 TEST_F(ClientProgramTest, RefusingEndsTheClientWithTheCountAt0) {
   storeCount(QStringLiteral("7"));
   QProcess& client = start({QStringLiteral("REINSTALL")});

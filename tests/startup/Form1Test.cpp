@@ -370,4 +370,38 @@ TEST_F(StartupTest, WithoutAMainWindowAnAcceptanceEndsTheProgram) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return digestServerRegistered(); }, 20000));
 }
 
+// A main window that hands over to another program (a restart after damaged settings, the
+// updater) ends this one as intended: 0, an acceptance kept, and no failure in the log.
+TEST_F(StartupTest, AHandOverInsteadOfAMainWindowEndsTheProgramWith0) {
+  for (const bool due : {false, true}) {
+    SCOPED_TRACE(due ? "after accepting the agreement" : "straight from the start");
+    if (due) storeCount(QStringLiteral("0"));
+    else installBefore();
+    const QString countBefore = storedCount();
+    int asked = 0;
+    Form1 form({}, [&] {
+      ++asked;
+      return MainWindowResult::handedOver();
+    });
+    QSignalSpy ended(&form, &Form1::ended);
+    if (due) {
+      ASSERT_EQ(form.Form_Load(), Start::AgreementShown);
+      clickAt(&form, centreOf(form.Shape1()));
+      ASSERT_EQ(ended.count(), 1);
+      EXPECT_EQ(ended.front().front().toInt(), 0);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return digestServerRegistered(); }, 20000));
+    } else {
+      EXPECT_EQ(form.Form_Load(), Start::HandedOver);
+      EXPECT_EQ(ended.count(), 0);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Passed());
+    EXPECT_EQ(storedCount(), due ? QStringLiteral("1") : countBefore);
+    const QString log = folder->logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("已由新启动的程序接替"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("主窗口无法打开"))) << log.toStdString();
+  }
+}
+
 }  // namespace

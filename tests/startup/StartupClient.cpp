@@ -5,9 +5,11 @@
 #include "client/startup/ClientStart.h"
 
 // veltro.exe's start with a stand-in for the main window, which says on standard output that
-// it was opened. Tests stage it in a program folder under the client's file name.
+// it was opened; or, with VELTRO_TEST_HAND_OVER set, hands over to another program as a restart
+// does. Tests stage it in a program folder under the client's file name.
 int main(int argc, char** argv) {
-  return runClient(argc, argv, [] {
+  return runClient(argc, argv, []() -> MainWindowResult {
+    if (qEnvironmentVariableIsSet("VELTRO_TEST_HAND_OVER")) return MainWindowResult::handedOver();
     auto* window = new QLabel(QStringLiteral("main window"));
     window->setWindowTitle(QStringLiteral("btn_loginout"));
     window->resize(320, 120);

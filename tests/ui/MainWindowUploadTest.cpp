@@ -68,7 +68,7 @@ class MainWindowUploadTest : public ServiceTest {
     folder->write(QStringLiteral("sound/security.wav"), "RIFF");
     makeAccount({{QStringLiteral("SpaceSize"), QStringLiteral("1073741824")}});
 
-    window = qobject_cast<btn_loginout*>(ClientStart::openMainWindow(false));
+    window = qobject_cast<btn_loginout*>(ClientStart::openMainWindow(false).window);
     ASSERT_TRUE(window);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
