@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "client/service/HttpSession.h"
+#include "client/service/PageFetch.h"
 #include "client/service/SubM.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
@@ -64,7 +64,7 @@ QString usegood::address() const {
 }
 
 void usegood::operator()() {
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(address()), {});
+  const HttpSession::Reply reply = PageFetch::getBare(address());
   if (!reply.completed) {
     // No status at all: the connection failed.
     errorBox(QStringLiteral("请求失败：网络错误，请检查网络连接。"));

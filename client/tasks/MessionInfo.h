@@ -57,7 +57,11 @@ class MessionInfo {
   // Every member back to empty texts and zeros.
   void Init();
 
-  // Every reason the run has against this task, each after CR LF; "" when it may run.
+  // Every reason the run has against this task, each after CR LF; "" when it may run. The task
+  // judges; the service's answer about its tag (UpQuerer::CheckFileTag) is handed in by the
+  // caller, so a record never makes a request of its own.
+  QString ifCanAccept(const QString& tagAnswer) const;
+  // The same with the service asked about the tag first, for callers that hold no answer.
   QString ifCanAccept() const;
 
  private:
