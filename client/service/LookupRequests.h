@@ -11,7 +11,7 @@ namespace SubM {
 struct RawReply {
   bool received = false;  // status 200 with the whole body
   QByteArray body;
-  QString problem;        // why not, when one of the session's own limits ended the request
+  QString problem;  // why not, when one of the session's own limits ended the request
 };
 
 // ClientBase + "FileLookUp.asp?name=" + the key percent-encoded (code page 936) + "&FType=" +

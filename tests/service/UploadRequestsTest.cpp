@@ -36,7 +36,9 @@ class UploadRequestsTest : public SessionTest {
   // What the dev service kept of the account's registration requests.
   QJsonArray registrations() const {
     const QUrl address(DevService::httpBase() + QStringLiteral("_dev/upload?user=") + user);
-    return QJsonDocument::fromJson(HttpSession::instance().get(address, {}).body).object()[QStringLiteral("requests")].toArray();
+    return QJsonDocument::fromJson(HttpSession::instance().get(address, {}).body)
+        .object()[QStringLiteral("requests")]
+        .toArray();
   }
 
   // A registration form of a file the service holds under fid (so no FTP upload is needed).
