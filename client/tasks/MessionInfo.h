@@ -58,10 +58,11 @@ class MessionInfo {
   void Init();
 
   // Every reason the run has against this task, each after CR LF; "" when it may run. The task
-  // judges; the service's answer about its tag (UpQuerer::CheckFileTag) is handed in by the
-  // caller, so a record never makes a request of its own.
+  // only judges: the caller asks the service about its tag (UpQuerer::CheckFileTag) and hands
+  // the answer in, as the run does.
   QString ifCanAccept(const QString& tagAnswer) const;
-  // The same with the service asked about the tag first, for callers that hold no answer.
+  // The whole check in one call for a caller that holds no answer yet: asks about the tag first.
+  // The run never uses it, so no task record sends a request in the middle of a run.
   QString ifCanAccept() const;
 
  private:
