@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "client/service/HttpSession.h"
+#include "client/service/PageFetch.h"
 #include "client/service/SubM.h"
 #include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
@@ -57,50 +57,53 @@ QString CheckBhCount() { return counterNotice(QStringLiteral("bh.asp"), QStringL
 
 QString CheckMsgCount() { return counterNotice(QStringLiteral("msg.asp"), QStringLiteral("未读消息。")); }
 
-}  // namespace SubM
-
-QString usegood::address() const {
-  return Variable::ClientBase() + QStringLiteral("goodusebox.asp?mid=") + QString::number(GoodID);
+QString GoodUseBoxAddress(qint32 goodId) {
+  return Variable::ClientBase() + QStringLiteral("goodusebox.asp?mid=") + QString::number(goodId);
 }
 
-void usegood::operator()() {
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(address()), {});
-  if (!reply.completed) {
-    // No status at all: the connection failed.
-    errorBox(QStringLiteral("请求失败：网络错误，请检查网络连接。"));
-    return;
-  }
+GoodUse GoodUseBox(qint32 goodId) {
+  const HttpSession::Reply reply = PageFetch::getBare(GoodUseBoxAddress(goodId));
+  if (!reply.completed) return {GoodUse::Outcome::NoConnection, {}};
   QString head = QStringLiteral("Fail");
   QString rest = statusText(reply);
   if (reply.status == 200) {
     const QString body = reply.text();
-    head = SubM::LeftOfStr(body, QStringLiteral(":"));
-    rest = SubM::RightOfStr(body, QStringLiteral(":"));
+    head = LeftOfStr(body, QStringLiteral(":"));
+    rest = RightOfStr(body, QStringLiteral(":"));
   }
-  if (head != QLatin1String("Success")) {
-    errorBox(QStringLiteral("请求失败：") + rest);
-    return;
-  }
-  const QString kind = SubM::LeftOfStr(rest, QStringLiteral("->"));
-  const QString argument = SubM::RightOfStr(rest, QStringLiteral("->"));
-  if (kind == QLatin1String("Redirect")) {
-    // Only web addresses: the service must not make the browser open local files or programs.
-    const QUrl target(argument);
-    const QString scheme = target.scheme().toLower();
-    if (target.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-      frontend().openAddress(target);
-    } else {
-      Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：%1"), {argument.left(200)});
+  if (head != QLatin1String("Success")) return {GoodUse::Outcome::Refused, rest};
+  const QString kind = LeftOfStr(rest, QStringLiteral("->"));
+  const QString argument = RightOfStr(rest, QStringLiteral("->"));
+  if (kind == QLatin1String("Redirect")) return {GoodUse::Outcome::Redirect, argument};
+  if (kind == QLatin1String("Message")) return {GoodUse::Outcome::Message, argument};
+  if (kind == QLatin1String("OK")) return {GoodUse::Outcome::Used, argument};
+  return {GoodUse::Outcome::Unknown, argument};
+}
+
+}  // namespace SubM
+
+QString usegood::address() const { return SubM::GoodUseBoxAddress(GoodID); }
+
+void usegood::operator()() {
+  using Outcome = SubM::GoodUse::Outcome;
+  const SubM::GoodUse answer = SubM::GoodUseBox(GoodID);
+  switch (answer.outcome) {
+    case Outcome::NoConnection: errorBox(QStringLiteral("请求失败：网络错误，请检查网络连接。")); return;
+    case Outcome::Refused: errorBox(QStringLiteral("请求失败：") + answer.text); return;
+    case Outcome::Redirect: {
+      // Only web addresses: the service must not make the browser open local files or programs.
+      const QUrl target(answer.text);
+      const QString scheme = target.scheme().toLower();
+      if (target.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+        frontend().openAddress(target);
+      } else {
+        Variable::WriteLog(QStringLiteral("{usegood.usegood()} 不是网页地址：%1"), {answer.text.left(200)});
+      }
+      return;
     }
-    return;
-  }
-  if (kind == QLatin1String("Message")) {
-    frontend().notice(argument);
-    return;
-  }
-  if (kind != QLatin1String("OK")) {
-    errorBox(QStringLiteral("    哎呀，哪里又出错了，真烦。    "));
-    return;
+    case Outcome::Message: frontend().notice(answer.text); return;
+    case Outcome::Unknown: errorBox(QStringLiteral("    哎呀，哪里又出错了，真烦。    ")); return;
+    case Outcome::Used: break;
   }
   // The count drops at once, before the page is loaded again. A page without the element, or
   // one whose count is not a number, is left as it is.

@@ -19,6 +19,23 @@ QString CheckBhCount();
 // The same for "msg.asp", ending "未读消息。".
 QString CheckMsgCount();
 
+// ClientBase + "goodusebox.asp?mid=" + the item's number.
+QString GoodUseBoxAddress(qint32 goodId);
+// What the item page answered for one item.
+struct GoodUse {
+  enum class Outcome {
+    NoConnection,  // no status at all
+    Refused,       // a status other than 200, or a body whose head is not "Success"; text says why
+    Redirect,      // "Success:Redirect->" + the address in text
+    Message,       // "Success:Message->" + the message in text
+    Used,          // "Success:OK->..."
+    Unknown,       // "Success:" with any other kind
+  };
+  Outcome outcome = Outcome::NoConnection;
+  QString text;
+};
+GoodUse GoodUseBox(qint32 goodId);
+
 }  // namespace SubM
 
 // The page that shows the items: the web view binds it to the document (elements by id).

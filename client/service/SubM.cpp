@@ -5,19 +5,11 @@
 #include <optional>
 
 #include <QRegularExpression>
-#include <QUrl>
 
-#include "client/service/HttpSession.h"
-#include "client/state/Variable.h"
+#include "client/service/PageFetch.h"
 #include "platform/Cp936.h"
 
 namespace {
-
-QString siteAddressForReferer() {
-  QString site = Variable::SiteRoot();
-  if (site.endsWith(QLatin1Char('/'))) site.chop(1);
-  return site;
-}
 
 // One "$number$" escape: decimal, or hexadecimal after "0x". Nothing for a text that is not a
 // number or a number beyond one UTF-16 unit; such an escape stays as it is.
@@ -43,12 +35,7 @@ QString withThousands(const QString& fixed) {
 namespace SubM {
 
 QString getHttpText(const QString& url) {
-  const HttpSession::Headers headers = {
-      {"Cache-Control", "no-cache"},
-      {"Pragma", "no-cache"},
-      {"Referer", siteAddressForReferer().toUtf8()},
-  };
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(url), headers);
+  const HttpSession::Reply reply = PageFetch::get(url);
   if (!reply.completed || reply.status != 200) return {};
   return reply.text();
 }

@@ -5,7 +5,11 @@
 #include "platform/GetPathPart.h"
 
 // Requests to the service and the reply message format: a type keyword, then " name=value"
-// fields whose characters outside [A-Za-z0-9] travel as "$code$" escapes.
+// fields whose characters outside [A-Za-z0-9] travel as "$code$" escapes. The requests are in
+// one family file per group of pages beside this one. Three parts of SubM live lower or higher
+// for their layer: GetPathPart in platform/ (the updater and the setup launcher link it without
+// the client), the file tag in client/digest/ (below the service) and getLevelExp with the
+// experience model in client/session/.
 namespace SubM {
 
 // One GET with the no-cache and Referer headers; the body on status 200, otherwise "".

@@ -1,10 +1,8 @@
 #include "client/session/HeadPicture.h"
 
-#include <QUrl>
-
-#include "platform/GetPathPart.h"
-#include "client/service/HttpSession.h"
+#include "client/service/LookupRequests.h"
 #include "client/state/Variable.h"
+#include "platform/GetPathPart.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 
@@ -29,11 +27,8 @@ QString DownloadHeadPic() {
     return {};
   }
   const QString local = Paths::dataFolder() + QLatin1Char('/') + name;
-  QString site = SiteRoot();
-  if (site.endsWith(QLatin1Char('/'))) site.chop(1);
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(site + sitePath), {},
-                                                                  HttpSession::kPictureLimitBytes);
-  if (!reply.completed || reply.status != 200) {
+  const SubM::RawReply reply = SubM::HeadPic(sitePath);
+  if (!reply.received) {
     if (!reply.problem.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像下载失败：") + reply.problem);
     return local;
   }

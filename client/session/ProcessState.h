@@ -5,7 +5,7 @@
 //
 //   session globals   Variable::CurUser, uCount, pMode, AppVersion, BlockKeys  client/state/Variable.h
 //   FTP account       uploadAccount()                                          client/tasks/FtpAccount.h
-//   HTTP session      HttpSession::instance(), its cookie jar and busy()       client/service/HttpSession.h
+//   HTTP session      its cookie store and busy(), through ServiceSession      client/service/ServiceSession.h
 //   settings binding  IniRW::shared(), bound to veltroset.ini at start-up      client/state/IniRW.h
 //   front end         frontend() / setFrontend()                               client/frontend/Frontend.h
 //   running login     LoginSequence::running()                                 client/session/LoginSequence.h
@@ -13,7 +13,7 @@
 // The run log's secrets (Variable::registerSecret) also stay for the process, so a secret of an
 // ended session never reaches a later entry.
 #include "client/frontend/Frontend.h"
-#include "client/service/HttpSession.h"
+#include "client/service/ServiceSession.h"
 #include "client/session/LoginSequence.h"
 #include "client/state/IniRW.h"
 #include "client/state/Variable.h"

@@ -3,27 +3,35 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QUrl>
-
 #include <QFileInfo>
 
 #include "client/frontend/Frontend.h"
-#include "client/service/HttpSession.h"
 #include "client/service/SessionRequests.h"
-#include "client/service/SubM.h"
-#include "client/tasks/FtpAccount.h"
+#include "client/service/UploadRequests.h"
 #include "client/state/Variable.h"
+#include "client/tasks/FtpAccount.h"
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/RunLock.h"
 #include "client/tasks/TaskRecord.h"
 #include "client/tasks/UpQuerer.h"
-#include "platform/Cp936.h"
 #include "platform/EventWait.h"
 #include "platform/Paths.h"
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Seconds the FTP connection waits for each answer of the server before it takes the server
+// for gone: long enough for a busy server, short enough that a dead one does not hold the run.
+constexpr int kFtpTimeoutSeconds = 10;
+// A refused registration is posted again at once this many times (so four attempts in a row):
+// the service may not have seen the uploaded file yet.
+constexpr int kRegistrationRetries = 3;
+// After that the file is sent again, up to this many times per task, before the task is given
+// up (saved as excluded) rather than sent forever to a service that keeps refusing it.
+constexpr int kMaxRepeatedSendings = 10;
+// A wait is announced in whole seconds, rounded up so it is never announced shorter.
+constexpr qint64 kMsPerSecond = 1000;
 
 void playSound(const char* relative) { Variable::PlaySoundFile(Paths::dataPath(QString::fromLatin1(relative))); }
 
@@ -83,7 +91,8 @@ void MessionGO::GO() {
       stopUnwritable(unwritable);
       break;
     }
-    const QString reasons = CurrentTask_.ifCanAccept();
+    // The run asks the service about the tag; the task judges with the answer.
+    const QString reasons = CurrentTask_.ifCanAccept(UpQuerer::CheckFileTag(CurrentTask_.FETag()));
     if (!reasons.isEmpty()) {
       emit StutesChange(QStringLiteral("文件由于以下原因，从当前任务中排除：") + kCrLf + reasons);
       // Saved before the event, so that a list refilled by its handler shows the new state.
@@ -166,7 +175,7 @@ void MessionGO::openFtp() {
   CFTP.setftpport(ServerPort());
   CFTP.setftpuser(User());
   CFTP.setftppassword(PassWord());
-  CFTP.setTimeout(10);
+  CFTP.setTimeout(kFtpTimeoutSeconds);
   // Neither result is judged: an existing folder is normal, and a failed connection shows in
   // the sending.
   CFTP.ftpConnect();
@@ -263,12 +272,12 @@ void MessionGO::runTask(Step from) {
       return;
     }
     emit StutesChange(QStringLiteral("文件登记失败：") + lastRefusal_);
-    if (++registrationAttempts_ <= 3) {
+    if (++registrationAttempts_ <= kRegistrationRetries) {
       step = Step::Register;
       continue;
     }
     CurrentTask_.setUpLoadState(MessionInfo::kStateExcluded);
-    if (++repeatedSendings_ > 10) {
+    if (++repeatedSendings_ > kMaxRepeatedSendings) {
       CurrentTask_.SaveMession();
       finish(Outcome::Excluded);
       return;
@@ -377,7 +386,7 @@ qint64 MessionGO::retryDelayMs(int round, int firstMs, int maxMs) {
 bool MessionGO::waitBeforeRetry() {
   const qint64 delay = retryDelayMs(retryRound_, firstRetryDelayMs_, maxRetryDelayMs_);
   ++retryRound_;
-  emit StutesChange(QStringLiteral("等待 %1 秒后重试....").arg((delay + 999) / 1000));
+  emit StutesChange(QStringLiteral("等待 %1 秒后重试....").arg((delay + kMsPerSecond - 1) / kMsPerSecond));
   return pause(delay);
 }
 
@@ -386,24 +395,9 @@ QString MessionGO::remotePath() const {
 }
 
 bool MessionGO::RegisterFile() {
-  const Variable::UserInfo& user = Variable::CurUser;
-  const QByteArray body = CurrentTask_.getPostString().toUtf8();
-  const QUrl address = HttpSession::requestUrl(Variable::ClientBase() + QStringLiteral("NewFile.asp?pMode=1&username=") +
-                                               SubM::UrlEncode(user.LoginName) + QStringLiteral("&password=") + user.PassMD5);
-  // The body is ASCII, so its length in characters is its length in bytes; the byte count is
-  // what the server reads by.
-  const HttpSession::Headers headers = {
-      {"CATCH-CONTROL", "NO-CACHE"},
-      {"CONTENT-TYPE", "application/x-www-form-urlencoded"},
-      {"CONTENT-LENGTH", QByteArray::number(body.size())},
-  };
-  const HttpSession::Reply reply = HttpSession::instance().post(address, body, headers);
-  const QString answer = reply.completed ? Cp936::decode(reply.body) : QString();
-  if (reply.completed && reply.status == 200 && answer == QLatin1String("OK")) return true;
-  if (!reply.completed) lastRefusal_ = reply.problem.isEmpty() ? QStringLiteral("请求失败") : reply.problem;
-  else if (reply.status != 200) lastRefusal_ = QStringLiteral("HTTP %1").arg(reply.status);
-  else lastRefusal_ = answer.left(200);
-  return false;
+  const SubM::FileRegistration registration = SubM::NewFile(CurrentTask_.getPostString());
+  if (!registration.registered) lastRefusal_ = registration.refusal;
+  return registration.registered;
 }
 
 // Once a stop is shown, what the connection says while it closes does not replace it.

@@ -53,7 +53,8 @@ class MessionGO : public QObject {
   // How the task that raised the latest FileUpLoadFinished ended.
   Outcome lastOutcome() const { return lastOutcome_; }
 
-  // Posts the current task's registration; true only for status 200 and the body "OK".
+  // Posts the current task's registration (SubM::NewFile); true only for status 200 and the
+  // body "OK", else the refusal is kept for the status text.
   bool RegisterFile();
 
   void setRetryDelays(int firstMs, int maxMs);

@@ -78,12 +78,14 @@ bool MessionInfo::SaveMession() const { return MessionStore().SaveMession(*this)
 
 void MessionInfo::Init() { *this = MessionInfo(); }
 
-QString MessionInfo::ifCanAccept() const {
+QString MessionInfo::ifCanAccept() const { return ifCanAccept(UpQuerer::CheckFileTag(FETag_)); }
+
+QString MessionInfo::ifCanAccept(const QString& tagAnswer) const {
   QString reasons;
   const auto add = [&reasons](const QString& reason) { reasons += kCrLf + reason; };
 
   if (const QString local = UpQuerer::CheckLocalFile(LocalFile_); !local.isEmpty()) add(local);
-  if (const QString answer = UpQuerer::CheckFileTag(FETag_); !UpQuerer::tagAnswerNumber(answer)) add(UpQuerer::tagRefusal(answer));
+  if (!UpQuerer::tagAnswerNumber(tagAnswer)) add(UpQuerer::tagRefusal(tagAnswer));
   if (const QString content = UpQuerer::CheckContent(Content_); !content.isEmpty()) add(content);
   if (pTypeID_ == 0 || mTypeID_ == 0) add(QStringLiteral("分类必须选择"));
   if (Variable::CurUser.Flower < Variable::CurUser.Egg) add(QStringLiteral("您的鸡蛋太多 （鸡蛋数大于鲜花数）"));

@@ -57,7 +57,12 @@ class MessionInfo {
   // Every member back to empty texts and zeros.
   void Init();
 
-  // Every reason the run has against this task, each after CR LF; "" when it may run.
+  // Every reason the run has against this task, each after CR LF; "" when it may run. The task
+  // only judges: the caller asks the service about its tag (UpQuerer::CheckFileTag) and hands
+  // the answer in, as the run does.
+  QString ifCanAccept(const QString& tagAnswer) const;
+  // The whole check in one call for a caller that holds no answer yet: asks about the tag first.
+  // The run never uses it, so no task record sends a request in the middle of a run.
   QString ifCanAccept() const;
 
  private:

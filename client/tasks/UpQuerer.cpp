@@ -3,12 +3,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "platform/GetPathPart.h"
-#include "client/service/SubM.h"
-#include "client/state/Encrypt_.h"
+#include "client/service/UploadRequests.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionStore.h"
 #include "platform/Cp936.h"
+#include "platform/GetPathPart.h"
 
 namespace {
 
@@ -41,6 +40,11 @@ double readsAsNumber(const QString& text) {
   return ok ? value : 0.0;
 }
 
+std::optional<FtpAccount> accountFrom(const std::optional<SubM::UploadSettings>& settings) {
+  if (!settings) return std::nullopt;
+  return FtpAccount{settings->host, settings->port, settings->user, settings->password};
+}
+
 }  // namespace
 
 namespace UpQuerer {
@@ -50,17 +54,7 @@ QString CheckFileType(const QString& ext) {
   return refused.contains(ext.toLower()) ? QStringLiteral("不允许上传的文件类型") : QString();
 }
 
-QString CheckFileTag(const QString& tag) {
-  // A tag is plain hexadecimal; encoding keeps any other text from adding query fields.
-  const QString reply = SubM::getHttpText(Variable::ClientBase() + QStringLiteral("AcceptFileETag.asp?FileETag=") +
-                                          SubM::UrlEncode(tag));
-  if (reply.isEmpty()) return {};
-  const qsizetype colon = reply.indexOf(QLatin1Char(':'));
-  if (colon < 0) return {};
-  const QString kind = reply.left(colon);
-  if (kind != QLatin1String("Success") && kind != QLatin1String("Fail")) return {};
-  return reply.mid(colon + 1);
-}
+QString CheckFileTag(const QString& tag) { return SubM::AcceptFileETag(tag); }
 
 QString CheckLocalFile(const QString& path) {
   // The store would lose a line end in the path and the FTP server cannot take one in a name.
@@ -136,19 +130,10 @@ bool HasFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 bool HasFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
-std::optional<FtpAccount> parseUploadSettings(const QString& reply) {
-  if (reply.isEmpty() || SubM::LeftOfStr(reply, QStringLiteral(":")) != QLatin1String("Success")) return std::nullopt;
-  const QStringList fields = Encrypt_::Decrypt(SubM::RightOfStr(reply, QStringLiteral(":"))).split(QLatin1Char('$'));
-  if (fields.size() < 4) return std::nullopt;
-  bool ok = false;
-  const uint port = fields.at(1).trimmed().toUInt(&ok, 10);
-  // Ports above 32767 are common, so the port is kept unsigned rather than as a 16-bit integer.
-  if (!ok || port < 1 || port > 65535) return std::nullopt;
-  return FtpAccount{fields.at(0), quint16(port), fields.at(2), fields.at(3)};
-}
+std::optional<FtpAccount> parseUploadSettings(const QString& reply) { return accountFrom(SubM::readUpLoadSet(reply)); }
 
 bool LoadUploadSettings() {
-  const auto account = parseUploadSettings(SubM::getHttpText(Variable::ClientBase() + QStringLiteral("UpLoadSet.asp")));
+  const auto account = accountFrom(SubM::UpLoadSet());
   if (!account) return false;
   Variable::registerSecret(account->PassWord);
   uploadAccount() = *account;

@@ -14,7 +14,8 @@ namespace UpQuerer {
 
 // "不允许上传的文件类型" for the script and page extensions, any case.
 QString CheckFileType(const QString& ext);
-// Asks the service about a tag: the text after "Success:" or "Fail:", else "".
+// Asks the service about a tag (SubM::AcceptFileETag): the text after "Success:" or "Fail:",
+// else "".
 QString CheckFileTag(const QString& tag);
 // Line ends or NUL in the path, name length, blocked keywords, small split-archive volumes,
 // empty file.
@@ -42,11 +43,10 @@ QStringList RefreshMession(QString* problem = nullptr);
 bool HasFile(const QString& path);
 bool HasFolder(const QString& path);
 
-// The upload settings of a session: ClientBase + "UpLoadSet.asp" answers "Success:" followed by
-// the scrambled (Encrypt_) fields host "$" port "$" user "$" password. On success the account is
-// stored in uploadAccount() and its password marked as a secret. False for a failed request, a
-// head other than "Success", fewer than four fields or a port that is not a number from 1 to
-// 65535; the stored account is then left as it was.
+// The upload settings of a session (SubM::UpLoadSet): on success the account is stored in
+// uploadAccount() and its password marked as a secret. False for a failed request, a head other
+// than "Success", fewer than four fields or a port that is not a number from 1 to 65535; the
+// stored account is then left as it was.
 bool LoadUploadSettings();
 // The account in a reply, by the same rules.
 std::optional<FtpAccount> parseUploadSettings(const QString& reply);

@@ -15,7 +15,7 @@
 #include <QWindow>
 
 #include "client/frontend/Frontend.h"
-#include "client/service/HttpSession.h"
+#include "client/service/ServiceSession.h"
 #include "client/service/SessionRequests.h"
 #include "client/service/SideRequests.h"
 #include "client/session/AccountLines.h"
@@ -276,7 +276,7 @@ void MinFrame::ShowLevelInfo() {
 
 void MinFrame::Timer1_Timer() {
   // Not in the middle of a request, nor inside a tick that still waits.
-  if (HttpSession::busy() || ticking_) return;
+  if (ServiceSession::busy() || ticking_) return;
   const WindowWork working;
   ticking_ = true;
   const MessionGO* runner = host_.runner();
@@ -302,7 +302,7 @@ void MinFrame::Timer1_Timer() {
 }
 
 void MinFrame::Timer2_Timer() {
-  if (HttpSession::busy()) return;
+  if (ServiceSession::busy()) return;
   if (MsgFlash_) pictures_[MessageIcon]->setVisible(!pictures_[MessageIcon]->isVisible());
   if (BhFlash_) pictures_[RefusedIcon]->setVisible(!pictures_[RefusedIcon]->isVisible());
 }

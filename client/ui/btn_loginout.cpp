@@ -18,7 +18,7 @@
 #include <QProcess>
 
 #include "client/frontend/Frontend.h"
-#include "client/service/HttpSession.h"
+#include "client/service/ServiceSession.h"
 #include "client/service/SessionRequests.h"
 #include "client/service/SubM.h"
 #include "client/session/AccountLines.h"
@@ -423,7 +423,7 @@ void btn_loginout::logout() {
 }
 
 void btn_loginout::closeEvent(QCloseEvent* event) {
-  if (WindowWork::onStack() || HttpSession::busy()) {
+  if (WindowWork::onStack() || ServiceSession::busy()) {
     event->ignore();
     deferClose();
     return;
@@ -548,7 +548,7 @@ void btn_loginout::setClock(std::function<qint64()> clock) { clock_ = std::move(
 
 void btn_loginout::Timer1_Timer() {
   // A tick still running (a refresh waiting for its message box), or a request outstanding.
-  if (ticking_ || HttpSession::busy() || closePending_) return;
+  if (ticking_ || ServiceSession::busy() || closePending_) return;
   const WindowWork working;
   ticking_ = true;
   const qint64 at = now();

@@ -6,11 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <QUrl>
-
-#include "client/service/HttpSession.h"
-#include "client/service/SubM.h"
-#include "client/state/Variable.h"
+#include "client/service/LookupRequests.h"
 #include "platform/Charset.h"
 
 namespace {
@@ -61,21 +57,11 @@ QString typeWord(int lType) {
   }
 }
 
-QString requestUrl(const QString& key, int lType) {
-  return Variable::ClientBase() + QStringLiteral("FileLookUp.asp?name=") + SubM::UrlEncode(key) +
-         QStringLiteral("&FType=") + typeWord(lType);
-}
+QString requestUrl(const QString& key, int lType) { return SubM::FileLookUpAddress(key, typeWord(lType)); }
 
 QList<Entry> fetch(const QString& key, int lType) {
-  QString site = Variable::SiteRoot();
-  if (site.endsWith(QLatin1Char('/'))) site.chop(1);
-  const HttpSession::Headers headers = {
-      {"Cache-Control", "no-cache"},
-      {"Pragma", "no-cache"},
-      {"Referer", site.toUtf8()},
-  };
-  const HttpSession::Reply reply = HttpSession::instance().get(HttpSession::requestUrl(requestUrl(key, lType)), headers);
-  if (!reply.completed || reply.status != 200) return {};
+  const SubM::RawReply reply = SubM::FileLookUp(key, typeWord(lType));
+  if (!reply.received) return {};
   return read(reply.body);
 }
 

@@ -152,4 +152,38 @@ TEST_F(SideRequestsTest, UsingAnItemWithoutAConnection) {
   EXPECT_EQ(ui->boxes[0].text, QStringLiteral("请求失败：网络错误，请检查网络连接。"));
 }
 
+TEST_F(SideRequestsTest, TheItemPageAnswerIsTyped) {
+  using Outcome = SubM::GoodUse::Outcome;
+  EXPECT_EQ(SubM::GoodUseBoxAddress(12), Variable::ClientBase() + QStringLiteral("goodusebox.asp?mid=12"));
+  setSwitches({{QStringLiteral("goods"),
+                QJsonObject{{QStringLiteral("7"), QJsonObject{{QStringLiteral("status"), 404},
+                                                              {QStringLiteral("body"), QStringLiteral("Success:OK->")}}},
+                            {QStringLiteral("10"), QStringLiteral("Success:Message->a:b->c")}}}});
+  struct Case {
+    qint32 mid;
+    Outcome outcome;
+    QString text;
+  };
+  const Case cases[] = {
+      {2, Outcome::Message, QStringLiteral("道具已使用，经验加倍一小时。")},
+      {3, Outcome::Redirect, DevService::httpBase() + QStringLiteral("pay/buy.asp?mid=3")},
+      {4, Outcome::Refused, QStringLiteral("您的金币不足。")},
+      {5, Outcome::Unknown, {}},
+      {6, Outcome::Unknown, {}},  // "Success:OK" without "->": no kind
+      {7, Outcome::Refused, QStringLiteral("Not Found")},
+      {10, Outcome::Message, QStringLiteral("a:b->c")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mid);
+    const SubM::GoodUse answer = SubM::GoodUseBox(c.mid);
+    EXPECT_EQ(answer.outcome, c.outcome);
+    if (!c.text.isEmpty()) {
+      EXPECT_EQ(answer.text, c.text);
+    }
+  }
+  EXPECT_EQ(SubM::GoodUseBox(1).outcome, Outcome::Used);
+  useClosedPort();
+  EXPECT_EQ(SubM::GoodUseBox(1).outcome, Outcome::NoConnection);
+}
+
 }  // namespace

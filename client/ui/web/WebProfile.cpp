@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 
-#include "client/service/HttpSession.h"
 #include "client/state/Variable.h"
 #include "client/ui/web/CookieMirror.h"
 #include "client/ui/web/MhtmlSchemeHandler.h"
@@ -23,7 +22,7 @@ WebProfile* WebProfile::instance() {
 WebProfile::WebProfile(QObject* parent) : QWebEngineProfile(parent), archive_(new MhtmlSchemeHandler(this)) {
   setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   installUrlSchemeHandler(WebEngineSetup::kArchiveScheme, archive_);
-  new CookieMirror(cookieStore(), &HttpSession::instance(), this);
+  new CookieMirror(cookieStore(), this);
   connect(this, &QWebEngineProfile::downloadRequested, this, &WebProfile::refuse);
 }
 

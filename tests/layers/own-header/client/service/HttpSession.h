@@ -1,0 +1,3 @@
+#pragma once
+
+// The service's transport: its own folder may include it.
