@@ -10,6 +10,7 @@
 
 #include "client/digest/DigestServerInstall.h"
 #include "client/frontend/Frontend.h"
+#include "client/install/EditorPage.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"
@@ -39,9 +40,8 @@ const QString frm_upload::kNotChosenText = QStringLiteral("未选择");
 namespace {
 
 const QString kSkin = QStringLiteral(":/skin/frm_upload/");
-const QString kEditorSwitch = QStringLiteral("bbcodemode");
-const QString kEditorArea = QStringLiteral("posteditor_textarea");
 const QString kShared = QStringLiteral("共享");
+const QString kPrivate = QStringLiteral("私藏");
 const QString kLocked = QStringLiteral("加锁");
 
 QString picture(const char* name) { return kSkin + QLatin1String(name) + QStringLiteral(".svg"); }
@@ -229,9 +229,9 @@ void frm_upload::resetEditor() {
   WebView* web = host_.web();
   if (!web) return;
   const WebDocument doc = web->Document();
-  doc.getElementById(kEditorSwitch).click();
+  doc.getElementById(EditorPage::kCodeModeSwitch).click();
   QCoreApplication::processEvents();
-  doc.getElementById(kEditorArea).setInnerText(QString());
+  doc.getElementById(EditorPage::kTextArea).setInnerText(QString());
 }
 
 QString frm_upload::editorText(bool* found) {
@@ -239,9 +239,9 @@ QString frm_upload::editorText(bool* found) {
   WebView* web = host_.web();
   if (!web) return {};
   const WebDocument doc = web->Document();
-  doc.getElementById(kEditorSwitch).click();
+  doc.getElementById(EditorPage::kCodeModeSwitch).click();
   QCoreApplication::processEvents();
-  const WebElement area = doc.getElementById(kEditorArea);
+  const WebElement area = doc.getElementById(EditorPage::kTextArea);
   if (area.isNull()) return {};
   *found = true;
   // The text area's value: what the user typed, not the markup it started with.
@@ -302,13 +302,13 @@ void frm_upload::pick(const std::function<QString()>& choose) {
 void frm_upload::Image2_Click() {
   if (!PreparedTask_) return;
   const std::optional<int> choice =
-      ChoiceMenu::open(images_[2], {{kShared, 0}, {QStringLiteral("私藏"), 1}, {kLocked, 2}}, 3, 3);
+      ChoiceMenu::open(images_[2], {{kShared, 0}, {kPrivate, 1}, {kLocked, 2}}, 3, 3);
   if (!choice) return;
   int mode = *choice;
   if (mode == ChoiceMenu::kClosed || mode < 0 || mode > 2) mode = 0;
   if (mode == 2) txt_selectsave_->setText(kLocked);
   mode = UploadChecks::chooseStorageMode(*PreparedTask_, qint16(mode));
-  txt_selectsave_->setText(mode == 0 ? kShared : mode == 1 ? QStringLiteral("私藏") : kLocked);
+  txt_selectsave_->setText(mode == 0 ? kShared : mode == 1 ? kPrivate : kLocked);
 }
 
 // ---- categories ------------------------------------------------------------------------------
@@ -364,18 +364,14 @@ void frm_upload::Image4_Click() {
 
 void frm_upload::openDescriptionHelper() {
   WebView* web = host_.web();
-  if (!web || !PreparedTask_ || web->Document().getElementById(kEditorArea).isNull()) return;
-  const QString primary = txt_selectptype_->text();
-  int type = 0;
-  if (primary == QStringLiteral("音乐")) type = 1;
-  else if (primary == QStringLiteral("电影")) type = 2;
-  else if (primary == QStringLiteral("软件")) type = 3;
-  else return;
+  if (!web || !PreparedTask_ || web->Document().getElementById(EditorPage::kTextArea).isNull()) return;
+  const std::optional<Titles::Kind> type = Titles::kindOfCategory(txt_selectptype_->text());
+  if (!type) return;
   const QString name = PreparedTask_->FileName();
-  QString key = WordSplitter().Run(name, type);
+  QString key = WordSplitter().Run(name, *type);
   if (key.startsWith(QLatin1Char('|'))) key.remove(0, 1);
   if (key.isEmpty()) key = name;
-  if (helper_) helper_(key, type);
+  if (helper_) helper_(key, *type);
 }
 
 // ---- the picture -----------------------------------------------------------------------------
@@ -418,7 +414,7 @@ void frm_upload::Image7_Click() {
   RefreshMession();
   if (PreparedTask_) PreparedTask_->Init();
   else PreparedTask_ = MessionInfo();
-  if (WebView* web = host_.web()) web->Document().getElementById(kEditorArea).setInnerText(QString());
+  if (WebView* web = host_.web()) web->Document().getElementById(EditorPage::kTextArea).setInnerText(QString());
   Face_Init();
   txt_selectsave_->setText(kShared);
   if (MessionGO* runner = host_.runner()) runner->GO();

@@ -9,6 +9,7 @@
 #include "client/service/CategoryRequests.h"
 #include "client/tasks/MessionInfo.h"
 #include "client/ui/MainWindowParts.h"
+#include "client/words/TitleKind.h"
 
 class LinkLabel;
 class PictureBox;
@@ -26,8 +27,8 @@ class frm_upload final : public QWidget, public TransferDisplay {
  public:
   // The open-file dialog: the chosen path, or "" when cancelled.
   using FileChooser = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
-  // The description helper for a key (titles found in the file name) and a dictionary type.
-  using DescriptionHelper = std::function<void(const QString& key, int type)>;
+  // The description helper for a key (titles found in the file name) and the kind of its titles.
+  using DescriptionHelper = std::function<void(const QString& key, Titles::Kind type)>;
 
   // The dialogs' filters: the label the user sees, then the patterns.
   static const QString kFileFilter;
