@@ -38,9 +38,10 @@ QLineEdit* box(QWidget* parent, QRect place) {
   auto* edit = new QLineEdit(parent);
   edit->setFont(songFont(9));
   edit->setGeometry(place);
-  edit->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: #FFFFFF; color: #354F00; border: 1px solid #BEBD9E; border-radius: 2px;"
-      " padding: 0 3px; } QLineEdit:focus { border-color: #1478A0; }"));
+  edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 2px;"
+                                     " padding: 0 3px; } QLineEdit:focus { border-color: %4; }")
+                          .arg(Palette::kBoxFace.name(), Palette::kBoxText.name(), Palette::kBoxBorder.name(),
+                               Palette::kActiveBorder.name()));
   return edit;
 }
 

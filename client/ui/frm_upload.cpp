@@ -40,6 +40,7 @@ const QString frm_upload::kNotChosenText = QStringLiteral("未选择");
 namespace {
 
 const QString kSkin = QStringLiteral(":/skin/frm_upload/");
+constexpr quint32 kRulesLinkColour = 0x000452F2u;
 const QString kShared = QStringLiteral("共享");
 const QString kPrivate = QStringLiteral("私藏");
 const QString kLocked = QStringLiteral("加锁");
@@ -60,7 +61,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Palette::kDarkGreen);
   // Readable when disabled, yet plainly paler than the enabled dark green.
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 120, 92));
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::kDisabledText);
   label->setPalette(palette);
   // Labels on a button let its clicks through.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -129,7 +130,7 @@ void frm_upload::buildControls() {
   Label2_ = new LinkLabel(QStringLiteral("文件管理条例"), this);
   Label2_->setObjectName(QStringLiteral("Label2"));
   Label2_->setFont(labelFont(true));
-  Label2_->setColor(VbColor::toColor(0x000452F2));
+  Label2_->setColor(VbColor::toColor(kRulesLinkColour));
   Label2_->adjustSize();
   Label2_->move(Twips::point(4560, 5310));
   connect(Label2_, &LinkLabel::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
@@ -165,10 +166,12 @@ void frm_upload::buildControls() {
   List1_->setFrameShape(QFrame::NoFrame);
   // A line ends in its tag, which is there to find the task again: the list clips it.
   List1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  List1_->setStyleSheet(QStringLiteral("QListWidget { background: #F3FDE4; color: #354F00; border: 1px solid #BEBD9E;"
+  List1_->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3;"
                                        " border-radius: 2px; }"
                                        "QListWidget::item { padding: 1px 2px; }"
-                                       "QListWidget::item:selected { background: #1478A0; color: white; }"));
+                                       "QListWidget::item:selected { background: %4; color: %5; }")
+                            .arg(Palette::kListFace.name(), Palette::kBoxText.name(), Palette::kBoxBorder.name(),
+                                 Palette::kSelection.name(), Palette::kSelectionText.name()));
 
   connect(images_[1], &PictureButton::Clicked, this, &frm_upload::Image1_Click);
   connect(images_[2], &PictureButton::Clicked, this, &frm_upload::Image2_Click);
