@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "client/startup/ClientStart.h"
 #include "client/startup/Form1.h"
+#include "client/startup/RunClient.h"
 #include "client/ui/ClientStart.h"
 #include "client/ui/DesktopSession.h"
 #include "client/ui/Gallery.h"
