@@ -1,4 +1,4 @@
-#include "client/ui/ClientStart.h"
+#include "client/ui/MainWindowAssembly.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,7 +20,7 @@
 #include "client/words/TitleKind.h"
 #include "platform/sound/WavePlayer.h"
 
-namespace ClientStart {
+namespace MainWindowAssembly {
 namespace {
 
 const QString kLoginFirstText = QStringLiteral("请先登录，再上传文件。");
@@ -110,4 +110,4 @@ QWidget* openMainWindow(bool minimised) {
   return window;
 }
 
-}  // namespace ClientStart
+}  // namespace MainWindowAssembly
