@@ -30,9 +30,9 @@
 #include "client/ui/AccountPanel.h"
 #include "client/ui/ExperiencePanel.h"
 #include "client/ui/GoodsBinding.h"
-#include "client/ui/LinkLabel.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuBar.h"
+#include "client/ui/MouseReportingLink.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SiteLinks.h"
 #include "client/ui/SkinImage.h"
@@ -150,7 +150,7 @@ void btn_loginout::buildQuickLinks() {
   static const char* const kWords[] = {"快速导航：", "我的仓库", "我的专辑", "文件管理", "专辑管理"};
   static const int kLefts[] = {375, 1725, 3000, 4200, 5475};
   for (int i = 0; i < 5; ++i) {
-    auto* link = new LinkLabel(QString::fromUtf8(kWords[i]), this);
+    auto* link = new MouseReportingLink(QString::fromUtf8(kWords[i]), this);
     link->setObjectName(QStringLiteral("Label3_%1").arg(i));
     link->setFont(songFont(9, i == 0));
     link->setColor(VbColor::toColor(kLinkColor));
@@ -161,9 +161,10 @@ void btn_loginout::buildQuickLinks() {
       link->setCursor(Qt::ArrowCursor);
       continue;
     }
-    connect(link, &LinkLabel::MouseDown, link, [link] { link->setColor(VbColor::toColor(kPressedLinkColor)); });
-    connect(link, &LinkLabel::MouseUp, link, [link] { link->setColor(VbColor::toColor(kLinkColor)); });
-    connect(link, &LinkLabel::Click, this, [i] {
+    connect(link, &MouseReportingLink::MouseDown, link,
+            [link] { link->setColor(VbColor::toColor(kPressedLinkColor)); });
+    connect(link, &MouseReportingLink::MouseUp, link, [link] { link->setColor(VbColor::toColor(kLinkColor)); });
+    connect(link, &MouseReportingLink::Click, this, [i] {
       switch (i) {
         case 1: openInBrowser(SiteLinks::storage()); break;
         case 2: openInBrowser(SiteLinks::album(Variable::CurUser.LoginName)); break;
@@ -207,14 +208,15 @@ void btn_loginout::buildSearch() {
     });
   }
 
-  adSearch_ = new LinkLabel(QStringLiteral("高级搜索"), this);
+  adSearch_ = new MouseReportingLink(QStringLiteral("高级搜索"), this);
   adSearch_->setObjectName(QStringLiteral("txt_adsearch"));
   adSearch_->setFont(songFont(9));
   adSearch_->setColor(VbColor::toColor(kButtonTextColor));
   adSearch_->adjustSize();
   adSearch_->move(Twips::point(9870, 175));
-  connect(adSearch_, &LinkLabel::MouseMove, this, [this] { adSearch_->setColor(VbColor::toColor(kHoverColor)); });
-  connect(adSearch_, &LinkLabel::Click, this, [] { openInBrowser(SiteLinks::advancedSearch()); });
+  connect(adSearch_, &MouseReportingLink::MouseMove, this,
+          [this] { adSearch_->setColor(VbColor::toColor(kHoverColor)); });
+  connect(adSearch_, &MouseReportingLink::Click, this, [] { openInBrowser(SiteLinks::advancedSearch()); });
 }
 
 void btn_loginout::buildMemberCard() {

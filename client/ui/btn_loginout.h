@@ -16,9 +16,9 @@
 
 class AccountPanel;
 class ExperiencePanel;
-class LinkLabel;
 class LoginPanel;
 class MenuBar;
+class MouseReportingLink;
 class QLabel;
 class QLineEdit;
 class SingleInstance;
@@ -109,8 +109,8 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   QLabel* HeadImg() const { return headImg_; }
   QLineEdit* text_search() const { return search_; }
   SkinImage* button_search(int index) const { return searchButton_[size_t(index)]; }
-  LinkLabel* txt_adsearch() const { return adSearch_; }
-  LinkLabel* Label3(int index) const { return quickLinks_[size_t(index)]; }
+  MouseReportingLink* txt_adsearch() const { return adSearch_; }
+  MouseReportingLink* Label3(int index) const { return quickLinks_[size_t(index)]; }
   QTimer& Timer1() { return timer1_; }
 
  protected:
@@ -158,8 +158,8 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   QLabel* headImg_ = nullptr;
   QLineEdit* search_ = nullptr;
   std::array<SkinImage*, 2> searchButton_{};
-  LinkLabel* adSearch_ = nullptr;
-  std::array<LinkLabel*, 5> quickLinks_{};
+  MouseReportingLink* adSearch_ = nullptr;
+  std::array<MouseReportingLink*, 5> quickLinks_{};
   QTimer timer1_;
 
   QWidget* uploadPanel_ = nullptr;

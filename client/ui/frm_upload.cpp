@@ -18,7 +18,7 @@
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
 #include "client/ui/FileChooser.h"
-#include "client/ui/LinkLabel.h"
+#include "client/ui/MouseReportingLink.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/SiteLinks.h"
 #include "client/ui/WindowWork.h"
@@ -127,13 +127,13 @@ void frm_upload::buildControls() {
                             Twips::rect(300, 5310, 4140, 255), left, false);
   warning->setIndent(Twips::toPx(330));  // after the band's warning sign
   // The rules behind the warning, at the band's end.
-  Label2_ = new LinkLabel(QStringLiteral("文件管理条例"), this);
+  Label2_ = new MouseReportingLink(QStringLiteral("文件管理条例"), this);
   Label2_->setObjectName(QStringLiteral("Label2"));
   Label2_->setFont(labelFont(true));
   Label2_->setColor(VbColor::toColor(kRulesLinkColour));
   Label2_->adjustSize();
   Label2_->move(Twips::point(4560, 5310));
-  connect(Label2_, &LinkLabel::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
+  connect(Label2_, &MouseReportingLink::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
 
   // The right-hand column.
   load_img_bg_ = new PictureBox(picture("load_img_bg"), this);

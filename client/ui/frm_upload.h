@@ -11,7 +11,7 @@
 #include "client/ui/MainWindowParts.h"
 #include "client/words/TitleKind.h"
 
-class LinkLabel;
+class MouseReportingLink;
 class PictureBox;
 class PictureButton;
 class QLabel;
@@ -79,7 +79,7 @@ class frm_upload final : public QWidget, public TransferDisplay {
   PictureButton* Image(int index) const;
   PictureButton* duilei(int index) const;
   QLabel* txt_selectfile() const { return txt_selectfile_; }
-  LinkLabel* Label2() const { return Label2_; }  // the rules link "文件管理条例"
+  MouseReportingLink* Label2() const { return Label2_; }  // the rules link "文件管理条例"
   QLabel* txt_selectsave() const { return txt_selectsave_; }
   QLabel* txt_selectptype() const { return txt_selectptype_; }
   QLabel* txt_selectmtype() const { return txt_selectmtype_; }
@@ -121,7 +121,7 @@ class frm_upload final : public QWidget, public TransferDisplay {
   PictureButton* duilei_[5] = {};
   QLabel* Image6_ = nullptr;
   QLabel* txt_selectfile_ = nullptr;
-  LinkLabel* Label2_ = nullptr;
+  MouseReportingLink* Label2_ = nullptr;
   QLabel* txt_selectsave_ = nullptr;
   QLabel* txt_selectptype_ = nullptr;
   QLabel* txt_selectmtype_ = nullptr;

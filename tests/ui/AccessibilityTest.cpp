@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 
 #include "client/ui/Button.h"
-#include "client/ui/LinkLabel.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuSelect.h"
+#include "client/ui/MouseReportingLink.h"
 #include "client/ui/PictureButton.h"
 #include "client/ui/SkinAccessibility.h"
 #include "client/ui/SkinImage.h"
@@ -63,7 +63,7 @@ TEST(Accessibility, EverySkinnedControlHasItsRole) {
   button->setCaption(QStringLiteral("&Save && go"));
   auto* picture = new PictureButton(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), &host);
   picture->setToolTip(QStringLiteral("搜索"));
-  auto* link = new LinkLabel(QStringLiteral("高级搜索"), &host);
+  auto* link = new MouseReportingLink(QStringLiteral("高级搜索"), &host);
   auto* list = new WideList(&host);
   list->Add(QStringLiteral("七里香 简介1"));
   auto* scroll = new VScroll(&host);
