@@ -8,7 +8,7 @@
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 
-PictureButton::PictureButton(const QString& picture, QWidget* parent) : PictureBox(picture, parent) {
+PictureButton::PictureButton(const QString& picture, QWidget* parent) : StaticPicture(picture, parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -29,13 +29,13 @@ void PictureButton::paintEvent(QPaintEvent*) {
 void PictureButton::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
-  PictureBox::enterEvent(event);
+  StaticPicture::enterEvent(event);
 }
 
 void PictureButton::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
-  PictureBox::leaveEvent(event);
+  StaticPicture::leaveEvent(event);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {
@@ -56,5 +56,5 @@ void PictureButton::changeEvent(QEvent* event) {
     pressed_ = false;
     update();
   }
-  PictureBox::changeEvent(event);
+  StaticPicture::changeEvent(event);
 }

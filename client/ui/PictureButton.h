@@ -1,10 +1,10 @@
 #pragma once
 
-#include "client/ui/PictureBox.h"
+#include "client/ui/StaticPicture.h"
 
 // A picture that acts as a button: a light teal wash while the pointer is over it, a deeper one
 // while it is held down, drawn faded when disabled. Clicked comes on a release over the button.
-class PictureButton final : public PictureBox {
+class PictureButton final : public StaticPicture {
   Q_OBJECT
 
  public:

@@ -121,7 +121,7 @@ void frm_upload::buildControls() {
   txt_selectmtype_ = onButton(kNotChosenText, 2580, 1155, images_[4]);
   txt_selectfile_->setTextFormat(Qt::PlainText);
 
-  auto* warningBand = new PictureBox(picture("upload_msg_bg"), this);
+  auto* warningBand = new StaticPicture(picture("upload_msg_bg"), this);
   warningBand->setGeometry(Twips::rect(200, 5235, 5700, 345));
   auto* warning = makeLabel(this, QStringLiteral("严禁上传色情 政治 病毒 加密码文件 发现即删ID."),
                             Twips::rect(300, 5310, 4140, 255), left, false);
@@ -136,13 +136,13 @@ void frm_upload::buildControls() {
   connect(Label2_, &MouseReportingLink::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
 
   // The right-hand column.
-  load_img_bg_ = new PictureBox(picture("load_img_bg"), this);
+  load_img_bg_ = new StaticPicture(picture("load_img_bg"), this);
   load_img_bg_->setGeometry(Twips::rect(7560, 120, 3045, 300));
-  load_img_left_ = new PictureBox(picture("load_img_left"), this);
+  load_img_left_ = new StaticPicture(picture("load_img_left"), this);
   load_img_left_->resize(Twips::size(150, 300));
-  load_img_center_ = new PictureBox(picture("load_img_center"), this);
+  load_img_center_ = new StaticPicture(picture("load_img_center"), this);
   load_img_center_->resize(Twips::size(1095, 300));
-  load_img_right_ = new PictureBox(picture("load_img_right"), this);
+  load_img_right_ = new StaticPicture(picture("load_img_right"), this);
   load_img_right_->resize(Twips::size(120, 300));
   load_txt_ = makeLabel(this, QStringLiteral("0B/0B 00.00%"), Twips::rect(7680, 180, 2775, 225), centre, true);
   txt_upload_filename_ = makeLabel(this, QStringLiteral("文件名："), Twips::rect(7680, 600, 2820, 180), left, true);

@@ -12,10 +12,10 @@
 #include "client/words/TitleKind.h"
 
 class MouseReportingLink;
-class PictureBox;
 class PictureButton;
 class QLabel;
 class QListWidget;
+class StaticPicture;
 
 // The upload panel of the main window: picking a file and having it accepted, its storage mode
 // and two categories, the description in the editor page the web view shows over the panel,
@@ -89,9 +89,9 @@ class frm_upload final : public QWidget, public TransferDisplay {
   QLabel* txt_upload_xx() const { return txt_upload_xx_; }
   QLabel* txt_upload_yy() const { return txt_upload_yy_; }
   QListWidget* List1() const { return List1_; }
-  PictureBox* load_img_center() const { return load_img_center_; }
-  PictureBox* load_img_right() const { return load_img_right_; }
-  PictureBox* load_img_bg() const { return load_img_bg_; }
+  StaticPicture* load_img_center() const { return load_img_center_; }
+  StaticPicture* load_img_right() const { return load_img_right_; }
+  StaticPicture* load_img_bg() const { return load_img_bg_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -125,10 +125,10 @@ class frm_upload final : public QWidget, public TransferDisplay {
   QLabel* txt_selectsave_ = nullptr;
   QLabel* txt_selectptype_ = nullptr;
   QLabel* txt_selectmtype_ = nullptr;
-  PictureBox* load_img_bg_ = nullptr;
-  PictureBox* load_img_left_ = nullptr;
-  PictureBox* load_img_center_ = nullptr;
-  PictureBox* load_img_right_ = nullptr;
+  StaticPicture* load_img_bg_ = nullptr;
+  StaticPicture* load_img_left_ = nullptr;
+  StaticPicture* load_img_center_ = nullptr;
+  StaticPicture* load_img_right_ = nullptr;
   QLabel* load_txt_ = nullptr;
   QLabel* txt_upload_filename_ = nullptr;
   QLabel* txt_upload_filesize_ = nullptr;
