@@ -18,8 +18,8 @@
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
 #include "client/ui/FileChooser.h"
+#include "client/ui/HoverPictureButton.h"
 #include "client/ui/MouseReportingLink.h"
-#include "client/ui/PictureButton.h"
 #include "client/ui/SiteLinks.h"
 #include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
@@ -91,7 +91,7 @@ frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent)
 
 void frm_upload::buildControls() {
   const auto button = [this](const char* name, double l, double t, double w, double h) {
-    auto* b = new PictureButton(picture(name), this);
+    auto* b = new HoverPictureButton(picture(name), this);
     b->setGeometry(Twips::rect(l, t, w, h));
     b->setObjectName(QLatin1String(name));
     return b;
@@ -111,7 +111,7 @@ void frm_upload::buildControls() {
   // in the button's middle as the button's own words do.
   const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-  const auto onButton = [this, centre](const QString& text, double l, double w, const PictureButton* under) {
+  const auto onButton = [this, centre](const QString& text, double l, double w, const HoverPictureButton* under) {
     const QRect place = Twips::rect(l, 0, w, 0);
     return makeLabel(this, text, QRect(place.left(), under->y(), place.width(), under->height()), centre, false);
   };
@@ -173,17 +173,17 @@ void frm_upload::buildControls() {
                             .arg(Palette::kListFace.name(), Palette::kBoxText.name(), Palette::kBoxBorder.name(),
                                  Palette::kSelection.name(), Palette::kSelectionText.name()));
 
-  connect(images_[1], &PictureButton::Clicked, this, &frm_upload::Image1_Click);
-  connect(images_[2], &PictureButton::Clicked, this, &frm_upload::Image2_Click);
-  connect(images_[3], &PictureButton::Clicked, this, &frm_upload::Image3_Click);
-  connect(images_[4], &PictureButton::Clicked, this, &frm_upload::Image4_Click);
-  connect(images_[5], &PictureButton::Clicked, this, &frm_upload::Image5_Click);
-  connect(images_[7], &PictureButton::Clicked, this, &frm_upload::Image7_Click);
-  for (int i = 0; i < 5; ++i) connect(duilei_[i], &PictureButton::Clicked, this, [this, i] { duilei_Click(i); });
+  connect(images_[1], &HoverPictureButton::Clicked, this, &frm_upload::Image1_Click);
+  connect(images_[2], &HoverPictureButton::Clicked, this, &frm_upload::Image2_Click);
+  connect(images_[3], &HoverPictureButton::Clicked, this, &frm_upload::Image3_Click);
+  connect(images_[4], &HoverPictureButton::Clicked, this, &frm_upload::Image4_Click);
+  connect(images_[5], &HoverPictureButton::Clicked, this, &frm_upload::Image5_Click);
+  connect(images_[7], &HoverPictureButton::Clicked, this, &frm_upload::Image7_Click);
+  for (int i = 0; i < 5; ++i) connect(duilei_[i], &HoverPictureButton::Clicked, this, [this, i] { duilei_Click(i); });
 }
 
-PictureButton* frm_upload::Image(int index) const { return index >= 0 && index < 8 ? images_[index] : nullptr; }
-PictureButton* frm_upload::duilei(int index) const { return index >= 0 && index < 5 ? duilei_[index] : nullptr; }
+HoverPictureButton* frm_upload::Image(int index) const { return index >= 0 && index < 8 ? images_[index] : nullptr; }
+HoverPictureButton* frm_upload::duilei(int index) const { return index >= 0 && index < 5 ? duilei_[index] : nullptr; }
 
 void frm_upload::paintEvent(QPaintEvent*) {
   QPainter painter(this);

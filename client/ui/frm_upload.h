@@ -11,8 +11,8 @@
 #include "client/ui/MainWindowParts.h"
 #include "client/words/TitleKind.h"
 
+class HoverPictureButton;
 class MouseReportingLink;
-class PictureButton;
 class QLabel;
 class QListWidget;
 class StaticPicture;
@@ -76,8 +76,8 @@ class frm_upload final : public QWidget, public TransferDisplay {
   QLabel* Image6() const { return Image6_; }
 
   // The controls, by their names.
-  PictureButton* Image(int index) const;
-  PictureButton* duilei(int index) const;
+  HoverPictureButton* Image(int index) const;
+  HoverPictureButton* duilei(int index) const;
   QLabel* txt_selectfile() const { return txt_selectfile_; }
   MouseReportingLink* Label2() const { return Label2_; }  // the rules link "文件管理条例"
   QLabel* txt_selectsave() const { return txt_selectsave_; }
@@ -117,8 +117,8 @@ class frm_upload final : public QWidget, public TransferDisplay {
   FileChooser chooser_;
   DescriptionHelper helper_;
 
-  PictureButton* images_[8] = {};
-  PictureButton* duilei_[5] = {};
+  HoverPictureButton* images_[8] = {};
+  HoverPictureButton* duilei_[5] = {};
   QLabel* Image6_ = nullptr;
   QLabel* txt_selectfile_ = nullptr;
   MouseReportingLink* Label2_ = nullptr;

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 
 #include "client/ui/Button.h"
+#include "client/ui/HoverPictureButton.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuSelect.h"
 #include "client/ui/MouseReportingLink.h"
-#include "client/ui/PictureButton.h"
 #include "client/ui/SkinAccessibility.h"
 #include "client/ui/SkinImage.h"
 #include "client/ui/VScroll.h"
@@ -61,7 +61,7 @@ TEST(Accessibility, EverySkinnedControlHasItsRole) {
   QWidget host;
   auto* button = new Button(&host);
   button->setCaption(QStringLiteral("&Save && go"));
-  auto* picture = new PictureButton(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), &host);
+  auto* picture = new HoverPictureButton(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), &host);
   picture->setToolTip(QStringLiteral("搜索"));
   auto* link = new MouseReportingLink(QStringLiteral("高级搜索"), &host);
   auto* list = new WideList(&host);
