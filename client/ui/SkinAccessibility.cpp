@@ -77,7 +77,7 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
   if (given.isValid()) return new ControlInterface(widget, QAccessible::Role(given.toInt()), &tip);
   if (key == QLatin1String("Button")) return new ControlInterface(widget, QAccessible::PushButton, &buttonCaption);
   if (key == QLatin1String("HoverPictureButton")) return new ControlInterface(widget, QAccessible::PushButton, &tip);
-  if (key == QLatin1String("SkinImage")) return new ControlInterface(widget, QAccessible::Graphic, &tip);
+  if (key == QLatin1String("MouseReportingPicture")) return new ControlInterface(widget, QAccessible::Graphic, &tip);
   if (key == QLatin1String("MouseReportingLink")) return new ControlInterface(widget, QAccessible::Link, &labelText);
   if (key == QLatin1String("WideList")) return new ControlInterface(widget, QAccessible::List, &tip);
   if (key == QLatin1String("VScroll")) return new ControlInterface(widget, QAccessible::ScrollBar, &tip);

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/WindowWork.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
@@ -21,8 +21,8 @@ constexpr int kIconDrop = 225, kLabelDrop = 75;
 
 StatusBanner::StatusBanner(QWidget* window, Slides slides, std::shared_ptr<BannerClock> clock)
     : QObject(window),
-      image8_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image8.svg"), window)),
-      image9_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image9.svg"), window)),
+      image8_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/Image8.svg"), window)),
+      image9_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/Image9.svg"), window)),
       label1_(new QLabel(QStringLiteral("Info"), window)),
       slides_(slides),
       clock_(std::move(clock)),

@@ -33,9 +33,9 @@
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuBar.h"
 #include "client/ui/MouseReportingLink.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SiteLinks.h"
-#include "client/ui/SkinImage.h"
 #include "client/ui/StatusBanner.h"
 #include "client/ui/TransferTicker.h"
 #include "client/ui/WindowWork.h"
@@ -189,7 +189,7 @@ void btn_loginout::buildSearch() {
   connect(search_, &QLineEdit::returnPressed, this, &btn_loginout::search);
 
   for (int i = 0; i < 2; ++i) {
-    auto* picture = new SkinImage(art(i == 0 ? "button_search_0" : "button_search_1"), this);
+    auto* picture = new MouseReportingPicture(art(i == 0 ? "button_search_0" : "button_search_1"), this);
     picture->setObjectName(QStringLiteral("button_search%1").arg(i));
     picture->setGeometry(Twips::rect(9435, 130, 315, 315));
     picture->setCursor(Qt::PointingHandCursor);
@@ -197,11 +197,11 @@ void btn_loginout::buildSearch() {
     searchButton_[size_t(i)] = picture;
   }
   searchButton_[1]->hide();
-  connect(searchButton_[0], &SkinImage::MouseDown, this, [this] {
-    SkinImage::pressTwin(searchButton_[0], searchButton_[1]);
+  connect(searchButton_[0], &MouseReportingPicture::MouseDown, this, [this] {
+    MouseReportingPicture::pressTwin(searchButton_[0], searchButton_[1]);
   });
-  for (SkinImage* picture : searchButton_) {
-    connect(picture, &SkinImage::MouseUp, this, [this] {
+  for (MouseReportingPicture* picture : searchButton_) {
+    connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       searchButton_[0]->show();
       searchButton_[1]->hide();
       search();
@@ -227,16 +227,16 @@ void btn_loginout::buildMemberCard() {
   headImg_->setPixmap(SkinPicture::pixmapFor(this, art("HeadImg"), headImg_->size()));
 
   txtExp_ = label("txt_exp", QStringLiteral("未登陆"), this, Twips::rect(9300, 1290, 1500, 240), Palette::kTeal, true);
-  expBar_ = new SkinImage(art("exp_bg"), this);
+  expBar_ = new MouseReportingPicture(art("exp_bg"), this);
   expBar_->setObjectName(QStringLiteral("exp_bg"));
   expBar_->setGeometry(Twips::rect(9300, 1650, 1425, 165));
-  expFill_ = new SkinImage(art("exp_fill"), expBar_);
+  expFill_ = new MouseReportingPicture(art("exp_fill"), expBar_);
   expFill_->setObjectName(QStringLiteral("exp_fill"));
   expFill_->setAttribute(Qt::WA_TransparentForMouseEvents);
   expFill_->setGeometry(0, 0, 0, expBar_->height());
-  connect(expBar_, &SkinImage::MouseMove, this, &btn_loginout::showExperience);
+  connect(expBar_, &MouseReportingPicture::MouseMove, this, &btn_loginout::showExperience);
 
-  auto* onlineIcon = new SkinImage(art("online"), this);
+  auto* onlineIcon = new MouseReportingPicture(art("online"), this);
   onlineIcon->setGeometry(Twips::rect(9300, 1995, 195, 195));
   onlineIcon->setToolTip(QStringLiteral("当前在线人数"));
   txtOnline_ = label("txt_online", QStringLiteral("0"), this, Twips::rect(9555, 1980, 1200, 225), Palette::kDarkGreen);
