@@ -81,7 +81,8 @@ QWidget* openMainWindow(bool minimised) {
   }
 
   auto* panel = new frm_upload(*window, window);
-  panel->setDescriptionHelper([window](const QString& key, Titles::Kind type) { openDescriptionHelper(window, key, type); });
+  panel->setDescriptionHelper(
+      [window](const QString& key, Titles::Kind type) { openDescriptionHelper(window, key, type); });
   window->setUploadPanel(panel, panel, [panel] { panel->UpLoad_Face(); });
   window->setTaskListRefresh([panel] { panel->RefreshMession(); });
 

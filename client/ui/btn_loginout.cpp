@@ -182,8 +182,8 @@ void btn_loginout::buildSearch() {
   font.setPointSizeF(10.5);
   search_->setFont(font);
   search_->setGeometry(Twips::rect(6960, 130, 2415, 315));
-  search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 2px;"
-                                        " padding: 0 4px; }")
+  search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 2px; padding: 0 4px; }")
                              .arg(Palette::kBoxFace.name(), Palette::kBoxText.name(), Palette::kActiveBorder.name()));
   search_->hide();
   connect(search_, &QLineEdit::returnPressed, this, &btn_loginout::search);
