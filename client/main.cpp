@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "client/startup/ClientStart.h"
 #include "client/startup/Form1.h"
-#include "client/ui/ClientStart.h"
+#include "client/startup/RunClient.h"
 #include "client/ui/DesktopSession.h"
 #include "client/ui/Gallery.h"
+#include "client/ui/MainWindowAssembly.h"
 #include "client/ui/PaintStamps.h"
 #include "client/ui/SkinAccessibility.h"
 #include "client/ui/SkinPalette.h"
@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
   const bool minimised = arguments.contains(Form1::kRestartArgument);
   return runClient(argc, argv, [&stamps, minimised]() -> MainWindowResult {
     if (PaintStamps::wanted()) qApp->installEventFilter(&stamps);
-    return ClientStart::openMainWindow(minimised);
+    return MainWindowAssembly::openMainWindow(minimised);
   });
 }

@@ -11,8 +11,8 @@
 
 #include "platform/GetPathPart.h"
 #include "platform/OkBox.h"
-#include "update/LinkLabel.h"
 #include "update/Module1.h"
+#include "update/SelfColouringLink.h"
 #include "update/UpdateSettings.h"
 #include "update/Updater.h"
 
@@ -59,18 +59,18 @@ Form1::Form1(const QString& folder, const UpdateLimits& limits, QWidget* parent)
   Label1_->setPalette(statusPalette);
   Label1_->setAttribute(Qt::WA_TranslucentBackground);
 
-  cancelLink_ = new LinkLabel(QStringLiteral("取  消"), this);
+  cancelLink_ = new SelfColouringLink(QStringLiteral("取  消"), this);
   cancelLink_->setObjectName(QStringLiteral("Label2_0"));
   cancelLink_->move(px(3075), px(975));
   cancelLink_->adjustSize();
-  connect(cancelLink_, &LinkLabel::Clicked, this, &Form1::cancel);
+  connect(cancelLink_, &SelfColouringLink::Clicked, this, &Form1::cancel);
 
-  siteLink_ = new LinkLabel(siteRoot_, this);
+  siteLink_ = new SelfColouringLink(siteRoot_, this);
   siteLink_->setObjectName(QStringLiteral("Label2_1"));
   siteLink_->setFont(songti(true));
   siteLink_->move(px(75), px(825));
   siteLink_->adjustSize();
-  connect(siteLink_, &LinkLabel::Clicked, this, &Form1::openSite);
+  connect(siteLink_, &SelfColouringLink::Clicked, this, &Form1::openSite);
 }
 
 Form1::~Form1() = default;

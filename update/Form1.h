@@ -7,7 +7,7 @@
 #include "update/UpdateLimits.h"
 
 class QLabel;
-class LinkLabel;
+class SelfColouringLink;
 class Updater;
 
 // The updater's one window: the status line, the progress track and fill, the cancel and the
@@ -54,8 +54,8 @@ class Form1 : public QWidget {
   QString siteRoot_;
   UpdateLimits limits_;
   QLabel* Label1_;
-  LinkLabel* cancelLink_;
-  LinkLabel* siteLink_;
+  SelfColouringLink* cancelLink_;
+  SelfColouringLink* siteLink_;
   Updater* updater_ = nullptr;  // a child, made once the address checks out
   int fillWidth_ = 0;
   bool ended_ = false;

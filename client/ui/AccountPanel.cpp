@@ -7,7 +7,7 @@
 
 #include "client/service/SubM.h"
 #include "client/session/AccountLines.h"
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -46,40 +46,40 @@ AccountPanel::AccountPanel(QWidget* parent)
   gold_->setToolTip(QStringLiteral("金币"));
   diamond_->setToolTip(QStringLiteral("钻石"));
 
-  connect(logoutUp_, &SkinImage::MouseDown, this, [this] {
-    SkinImage::pressTwin(logoutUp_, logoutDown_);
+  connect(logoutUp_, &MouseReportingPicture::MouseDown, this, [this] {
+    MouseReportingPicture::pressTwin(logoutUp_, logoutDown_);
   });
   // The press hides the normal picture; the pressed one takes the mouse and gets the release.
-  for (SkinImage* picture : {logoutUp_, logoutDown_})
-    connect(picture, &SkinImage::MouseUp, this, &AccountPanel::logoutReleased);
-  connect(homeUp_, &SkinImage::MouseDown, this, [this] {
-    SkinImage::pressTwin(homeUp_, homeDown_);
+  for (MouseReportingPicture* picture : {logoutUp_, logoutDown_})
+    connect(picture, &MouseReportingPicture::MouseUp, this, &AccountPanel::logoutReleased);
+  connect(homeUp_, &MouseReportingPicture::MouseDown, this, [this] {
+    MouseReportingPicture::pressTwin(homeUp_, homeDown_);
   });
-  for (SkinImage* picture : {homeUp_, homeDown_}) {
-    connect(picture, &SkinImage::MouseUp, this, [this] {
+  for (MouseReportingPicture* picture : {homeUp_, homeDown_}) {
+    connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       homeUp_->show();
       homeDown_->hide();
       emit memberHomeReleased();
     });
   }
-  connect(goodsUp_, &SkinImage::MouseDown, this, [this] {
-    SkinImage::pressTwin(goodsUp_, goodsDown_);
+  connect(goodsUp_, &MouseReportingPicture::MouseDown, this, [this] {
+    MouseReportingPicture::pressTwin(goodsUp_, goodsDown_);
     emit goodsPagePressed();
   });
-  for (SkinImage* picture : {goodsUp_, goodsDown_}) {
-    connect(picture, &SkinImage::MouseUp, this, [this] {
+  for (MouseReportingPicture* picture : {goodsUp_, goodsDown_}) {
+    connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       goodsUp_->show();
       goodsDown_->hide();
     });
   }
 }
 
-std::pair<SkinImage*, SkinImage*> AccountPanel::pair(const char* name, QRect place) {
-  auto* up = new SkinImage(QStringLiteral(":/skin/btn_loginout/%1_0.svg").arg(QLatin1String(name)), this);
-  auto* down = new SkinImage(QStringLiteral(":/skin/btn_loginout/%1_1.svg").arg(QLatin1String(name)), this);
+std::pair<MouseReportingPicture*, MouseReportingPicture*> AccountPanel::pair(const char* name, QRect place) {
+  auto* up = new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/%1_0.svg").arg(QLatin1String(name)), this);
+  auto* down = new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/%1_1.svg").arg(QLatin1String(name)), this);
   up->setObjectName(QLatin1String(name) + QLatin1String("0"));
   down->setObjectName(QLatin1String(name) + QLatin1String("1"));
-  for (SkinImage* picture : {up, down}) {
+  for (MouseReportingPicture* picture : {up, down}) {
     picture->setGeometry(place);
     picture->setCursor(Qt::PointingHandCursor);
   }

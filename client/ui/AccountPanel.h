@@ -6,8 +6,8 @@
 
 #include "client/state/Variable.h"
 
+class MouseReportingPicture;
 class QLabel;
-class SkinImage;
 
 // The account panel loginok_bg: the member's name and figures, the logout picture pair and the
 // two member buttons (the member's home page, the goods page).
@@ -24,9 +24,9 @@ class AccountPanel : public QWidget {
   void releaseLogout();
 
   QLabel* label(const char* name) const;
-  SkinImage* btn_loginout(int index) const { return index == 1 ? logoutDown_ : logoutUp_; }
-  SkinImage* myhome(int index) const { return index == 1 ? homeDown_ : homeUp_; }
-  SkinImage* mywuping(int index) const { return index == 1 ? goodsDown_ : goodsUp_; }
+  MouseReportingPicture* btn_loginout(int index) const { return index == 1 ? logoutDown_ : logoutUp_; }
+  MouseReportingPicture* myhome(int index) const { return index == 1 ? homeDown_ : homeUp_; }
+  MouseReportingPicture* mywuping(int index) const { return index == 1 ? goodsDown_ : goodsUp_; }
 
  signals:
   void logoutReleased();        // btn_loginout MouseUp
@@ -38,7 +38,7 @@ class AccountPanel : public QWidget {
 
  private:
   // The normal and the pressed picture of a button, the pressed one hidden.
-  std::pair<SkinImage*, SkinImage*> pair(const char* name, QRect place);
+  std::pair<MouseReportingPicture*, MouseReportingPicture*> pair(const char* name, QRect place);
 
   QLabel* name_;
   QLabel* gold_;
@@ -46,10 +46,10 @@ class AccountPanel : public QWidget {
   QLabel* space_;
   QLabel* used_;
   QLabel* left_;
-  SkinImage* logoutUp_;
-  SkinImage* logoutDown_;
-  SkinImage* homeUp_;
-  SkinImage* homeDown_;
-  SkinImage* goodsUp_;
-  SkinImage* goodsDown_;
+  MouseReportingPicture* logoutUp_;
+  MouseReportingPicture* logoutDown_;
+  MouseReportingPicture* homeUp_;
+  MouseReportingPicture* homeDown_;
+  MouseReportingPicture* goodsUp_;
+  MouseReportingPicture* goodsDown_;
 };

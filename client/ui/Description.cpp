@@ -54,7 +54,8 @@ Description::Description(QWidget* owner)
   setFont(formFont());
   // The window keeps its own colours under an owner that styles its children.
   setStyleSheet(QStringLiteral("QLabel { background: transparent; color: white; }"
-                               "QPlainTextEdit { background: #707070; color: black; border: none; }"));
+                               "QPlainTextEdit { background: %1; color: black; border: none; }")
+                    .arg(VbColor::toColor(kTextBack).name()));
 
   label1_ = new QLabel(QStringLiteral("选择分词："), this);
   label1_->move(Twips::point(300, 300));

@@ -14,11 +14,12 @@ class WideList;
 // prepared, lists them, shows the full text of the one clicked, and on a double click hands
 // that text to the description editor and closes.
 //
-// Use: put the key into Label2(), set LType (1 music, 2 film, 3 software) and call Load_1(),
-// which shows the window modally over its owner only when the service has suggestions.
+// Use: put the key into Label2(), set LType (a Titles::Kind: 1 music, 2 film, 3 software) and
+// call Load_1(), which shows the window modally over its owner only when the service has
+// suggestions.
 //
 // Where the text goes is the caller's: the upload panel sets a text target that writes the
-// text as the innerText of the element "posteditor_textarea" of the editor page in the main
+// text as the innerText of the editor page's text area (EditorPage::kTextArea) in the main
 // window's web view, and answers false when the page has no such element (the window then stays
 // open and nothing is copied). Without a target a double click copies nothing.
 class Description final : public QDialog {

@@ -8,8 +8,8 @@
 #include <QPainter>
 
 #include "client/ui/Button.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SkinAccessibility.h"
-#include "client/ui/SkinImage.h"
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/Twips.h"
@@ -38,9 +38,10 @@ QLineEdit* box(QWidget* parent, QRect place) {
   auto* edit = new QLineEdit(parent);
   edit->setFont(songFont(9));
   edit->setGeometry(place);
-  edit->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: #FFFFFF; color: #354F00; border: 1px solid #BEBD9E; border-radius: 2px;"
-      " padding: 0 3px; } QLineEdit:focus { border-color: #1478A0; }"));
+  edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 2px;"
+                                     " padding: 0 3px; } QLineEdit:focus { border-color: %4; }")
+                          .arg(Palette::kBoxFace.name(), Palette::kBoxText.name(), Palette::kBoxBorder.name(),
+                               Palette::kActiveBorder.name()));
   return edit;
 }
 
@@ -79,8 +80,8 @@ LoginPanel::LoginPanel(QWidget* parent)
       login_(panelButton(QStringLiteral("登 陆"), this, Twips::rect(1875, 1140, 885, 360), 10.5, true)),
       reg_(panelButton(QStringLiteral("立即注册"), this, Twips::rect(225, 1665, 1230, 345), 9, false)),
       repass_(panelButton(QStringLiteral("找回密码"), this, Twips::rect(1530, 1665, 1230, 345), 9, false)),
-      unticked_(new SkinImage(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), this)),
-      ticked_(new SkinImage(QStringLiteral(":/skin/btn_loginout/pass_2.svg"), this)),
+      unticked_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), this)),
+      ticked_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/pass_2.svg"), this)),
       rememberLabel_(panelLabel(QStringLiteral("记住密码"), this, Twips::rect(1110, 1215, 720, 240))) {
   setObjectName(QStringLiteral("nologin_bg"));
   resize(Twips::size(3000, 2160));
@@ -100,7 +101,7 @@ LoginPanel::LoginPanel(QWidget* parent)
   SkinAccessibility::describe(unticked_, QAccessible::CheckBox, rememberLabel_->text());
   SkinAccessibility::describe(ticked_, QAccessible::CheckBox, rememberLabel_->text());
   ticked_->setProperty("veltroAccessibleChecked", true);
-  for (SkinImage* picture : {unticked_, ticked_}) picture->resize(Twips::size(195, 195));
+  for (MouseReportingPicture* picture : {unticked_, ticked_}) picture->resize(Twips::size(195, 195));
   placeRememberBox(kRememberLeft, kRememberTop);
   ticked_->hide();
   setTabOrder(user_, password_);
@@ -109,11 +110,11 @@ LoginPanel::LoginPanel(QWidget* parent)
   for (QLineEdit* edit : {user_, password_}) edit->installEventFilter(this);
   rememberLabel_->installEventFilter(this);
   rememberLabel_->setCursor(Qt::PointingHandCursor);
-  for (SkinImage* picture : {unticked_, ticked_}) {
+  for (MouseReportingPicture* picture : {unticked_, ticked_}) {
     picture->setCursor(Qt::PointingHandCursor);
-    connect(picture, &SkinImage::MouseDown, this, [this] { holdLabel(true); });
-    connect(picture, &SkinImage::MouseUp, this, [this] { holdLabel(false); });
-    connect(picture, &SkinImage::Click, this, &LoginPanel::toggleRemember);
+    connect(picture, &MouseReportingPicture::MouseDown, this, [this] { holdLabel(true); });
+    connect(picture, &MouseReportingPicture::MouseUp, this, [this] { holdLabel(false); });
+    connect(picture, &MouseReportingPicture::Click, this, &LoginPanel::toggleRemember);
   }
   connect(login_, &Button::Click, this, &LoginPanel::loginRequested);
   connect(reg_, &Button::Click, this, &LoginPanel::registerClicked);

@@ -3,9 +3,9 @@
 #include <QWidget>
 
 class Button;
+class MouseReportingPicture;
 class QLabel;
 class QLineEdit;
-class SkinImage;
 
 // The login panel nologin_bg: the user name and password boxes, the login, register and
 // password-recovery buttons, and the remember-password box (two pictures and its label).
@@ -22,7 +22,7 @@ class LoginPanel : public QWidget {
   Button* Btn_login() const { return login_; }
   Button* btn_reg() const { return reg_; }
   Button* btn_repass() const { return repass_; }
-  SkinImage* pass(int index) const { return index == 1 ? ticked_ : unticked_; }
+  MouseReportingPicture* pass(int index) const { return index == 1 ? ticked_ : unticked_; }
   QLabel* txt_pass() const { return rememberLabel_; }
 
   bool RememberPass() const { return rememberPass_; }
@@ -53,8 +53,8 @@ class LoginPanel : public QWidget {
   Button* login_;
   Button* reg_;
   Button* repass_;
-  SkinImage* unticked_;
-  SkinImage* ticked_;
+  MouseReportingPicture* unticked_;
+  MouseReportingPicture* ticked_;
   QLabel* rememberLabel_;
   bool rememberPass_ = false;
 };

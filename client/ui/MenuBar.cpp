@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/skin/Twips.h"
 
 namespace {
@@ -18,8 +18,8 @@ QString picture(const char* kind, int index) {
 
 MenuBar::MenuBar(QWidget* window) : QObject(window) {
   for (int i = 0; i < kEntries; ++i) {
-    auto* normal = new SkinImage(picture("Menu1", i), window);
-    auto* high = new SkinImage(picture("Menu2", i), window);
+    auto* normal = new MouseReportingPicture(picture("Menu1", i), window);
+    auto* high = new MouseReportingPicture(picture("Menu2", i), window);
     normal->setObjectName(QStringLiteral("Menu1_%1").arg(i));
     high->setObjectName(QStringLiteral("Menu2_%1").arg(i));
     normal->resize(Twips::size(kWidth, kNormalHeight));
@@ -27,10 +27,10 @@ MenuBar::MenuBar(QWidget* window) : QObject(window) {
     normal->setCursor(Qt::PointingHandCursor);
     high->setCursor(Qt::PointingHandCursor);
     high->hide();
-    connect(normal, &SkinImage::MouseMove, this, [this, i] {
+    connect(normal, &MouseReportingPicture::MouseMove, this, [this, i] {
       if (menu1_[size_t(i)]->isEnabled()) highlight(i);
     });
-    connect(high, &SkinImage::Click, this, [this, i] { emit clicked(i); });
+    connect(high, &MouseReportingPicture::Click, this, [this, i] { emit clicked(i); });
     menu1_[size_t(i)] = normal;
     menu2_[size_t(i)] = high;
   }

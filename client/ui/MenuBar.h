@@ -4,8 +4,8 @@
 
 #include <QObject>
 
+class MouseReportingPicture;
 class QWidget;
-class SkinImage;
 
 // The six-entry menu bar of the main window: for each entry a normal picture Menu1 and a
 // highlighted one Menu2 that takes the clicks. Hovering an entry's Menu1 highlights it; a
@@ -25,13 +25,13 @@ class MenuBar : public QObject {
   // What hovering Menu1(index) does.
   void highlight(int index);
 
-  SkinImage* Menu1(int index) const { return menu1_[size_t(index)]; }
-  SkinImage* Menu2(int index) const { return menu2_[size_t(index)]; }
+  MouseReportingPicture* Menu1(int index) const { return menu1_[size_t(index)]; }
+  MouseReportingPicture* Menu2(int index) const { return menu2_[size_t(index)]; }
 
  signals:
   void clicked(int index);
 
  private:
-  std::array<SkinImage*, kEntries> menu1_{};
-  std::array<SkinImage*, kEntries> menu2_{};
+  std::array<MouseReportingPicture*, kEntries> menu1_{};
+  std::array<MouseReportingPicture*, kEntries> menu2_{};
 };

@@ -40,6 +40,7 @@ constexpr quint32 kKeyColour = 0x00FF00FFu;   // magenta: see-through
 constexpr qint16 kOpacity = 255;
 constexpr quint32 kTopLine = 0x00A07814u;     // the two-pixel line along the top
 constexpr quint32 kLightGrey = 0x00E0E0E0u;
+const QColor& kNoticeRowColour = Palette::kDeepTeal;
 const QString kSkin = QStringLiteral(":/skin/MinFrame/background.svg");
 
 // The bar's figures in Tahoma 9, a little smaller when a long transfer's figures would not fit
@@ -425,7 +426,7 @@ void MinFrame::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), VbColor::toColor(kKeyColour));
   const QSize strip = Twips::size(MiniBarPlacement::kWidth, MiniBarPlacement::kOneRow);
   // With the notice row below, the strip's rounded lower corners sit on the row's colour.
-  if (height() > strip.height()) painter.fillRect(QRect(0, strip.height() - 6, width(), 6), QColor(0x0E, 0x5F, 0x80));
+  if (height() > strip.height()) painter.fillRect(QRect(0, strip.height() - 6, width(), 6), kNoticeRowColour);
   const qreal dpr = devicePixelRatioF();
   if (skin_.isNull() || skin_.devicePixelRatio() != dpr) skin_ = PopupArt::renderHardEdged(kSkin, strip, dpr);
   painter.drawImage(QPoint(0, 0), skin_);

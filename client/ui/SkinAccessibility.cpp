@@ -76,9 +76,9 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
   const QVariant given = widget->property(kRoleProperty);
   if (given.isValid()) return new ControlInterface(widget, QAccessible::Role(given.toInt()), &tip);
   if (key == QLatin1String("Button")) return new ControlInterface(widget, QAccessible::PushButton, &buttonCaption);
-  if (key == QLatin1String("PictureButton")) return new ControlInterface(widget, QAccessible::PushButton, &tip);
-  if (key == QLatin1String("SkinImage")) return new ControlInterface(widget, QAccessible::Graphic, &tip);
-  if (key == QLatin1String("LinkLabel")) return new ControlInterface(widget, QAccessible::Link, &labelText);
+  if (key == QLatin1String("HoverPictureButton")) return new ControlInterface(widget, QAccessible::PushButton, &tip);
+  if (key == QLatin1String("MouseReportingPicture")) return new ControlInterface(widget, QAccessible::Graphic, &tip);
+  if (key == QLatin1String("MouseReportingLink")) return new ControlInterface(widget, QAccessible::Link, &labelText);
   if (key == QLatin1String("WideList")) return new ControlInterface(widget, QAccessible::List, &tip);
   if (key == QLatin1String("VScroll")) return new ControlInterface(widget, QAccessible::ScrollBar, &tip);
   if (dynamic_cast<MenuSelect*>(widget)) return new ControlInterface(widget, QAccessible::PopupMenu, &tip);

@@ -6,12 +6,11 @@
 #include <QVBoxLayout>
 
 #include "client/ui/WindowStyle.h"
+#include "client/ui/skin/Palette.h"
 
 namespace {
 
 constexpr int kBand = 26;  // the title band's height in pixels
-const QColor kTeal(20, 120, 160);
-const QColor kCream(254, 253, 222);
 
 }  // namespace
 
@@ -40,25 +39,31 @@ SkinDialog::SkinDialog(const QString& title, QWidget* owner)
 
 QString SkinDialog::styleSheetText() {
   return QStringLiteral(
-      "QLabel#dialogTitle { color: white; background: transparent; }"
-      "QLabel { color: #354F00; }"
-      "QPushButton { background: #FFFFFF; color: #354F00; border: 1px solid #1478A0;"
-      "  border-radius: 3px; min-width: 64px; min-height: 21px; padding: 0 10px; }"
-      "QPushButton:hover { background: #F3FDE4; }"
-      "QPushButton:focus { border: 1px solid #0E5F80; background: #F3FDE4; }"
-      "QPushButton:pressed { background: #1478A0; color: #FFFFFF; }"
-      "QLineEdit { background: #FFFFFF; color: #354F00; border: 1px solid #1478A0; border-radius: 2px;"
-      "  padding: 2px 4px; selection-background-color: #1478A0; selection-color: #FFFFFF; }");
+             "QLabel#dialogTitle { color: %1; background: transparent; }"
+             "QLabel { color: %2; }"
+             "QPushButton { background: %3; color: %4; border: 1px solid %5;"
+             "  border-radius: 3px; min-width: 64px; min-height: 21px; padding: 0 10px; }"
+             "QPushButton:hover { background: %6; }"
+             "QPushButton:focus { border: 1px solid %7; background: %6; }"
+             "QPushButton:pressed { background: %8; color: %9; }"
+             "QLineEdit { background: %3; color: %4; border: 1px solid %5; border-radius: 2px;"
+             "  padding: 2px 4px; selection-background-color: %8; selection-color: %9; }")
+      .arg(Palette::kBandText.name(), Palette::kLabelText.name(), Palette::kBoxFace.name(), Palette::kBoxText.name(),
+           Palette::kActiveBorder.name(), Palette::kHoverFace.name(), Palette::kFocusRing.name(),
+           Palette::kSelection.name(), Palette::kSelectionText.name());
 }
 
 void SkinDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), kCream);
-  painter.fillRect(QRect(0, 0, width(), kBand), kTeal);
-  // A soft inner shade under the band, then the hairline around the whole window.
-  painter.fillRect(QRect(1, kBand, width() - 2, 1), QColor(255, 255, 255, 200));
-  painter.fillRect(QRect(1, kBand + 1, width() - 2, 2), QColor(243, 253, 228));
-  painter.setPen(kTeal.darker(115));
+  painter.fillRect(rect(), Palette::kCream);
+  painter.fillRect(QRect(0, 0, width(), kBand), Palette::kTeal);
+  // A soft inner shade under the band (a line of light, then the pale green), then the hairline
+  // around the whole window.
+  QColor light = Palette::kWhite;
+  light.setAlpha(200);
+  painter.fillRect(QRect(1, kBand, width() - 2, 1), light);
+  painter.fillRect(QRect(1, kBand + 1, width() - 2, 2), Palette::kPaleGreen);
+  painter.setPen(Palette::kTeal.darker(115));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/WindowWork.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/skin/VbColor.h"
@@ -14,14 +14,15 @@ namespace {
 constexpr int kLeft = 720;            // Image8's left (twips)
 constexpr int kImageWidth = 6615, kImageHeight = 720;
 constexpr int kIconSize = 375;
+constexpr quint32 kLabelColour = 0x00808000u;
 constexpr int kIconDrop = 225, kLabelDrop = 75;
 
 }  // namespace
 
 StatusBanner::StatusBanner(QWidget* window, Slides slides, std::shared_ptr<BannerClock> clock)
     : QObject(window),
-      image8_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image8.svg"), window)),
-      image9_(new SkinImage(QStringLiteral(":/skin/btn_loginout/Image9.svg"), window)),
+      image8_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/Image8.svg"), window)),
+      image9_(new MouseReportingPicture(QStringLiteral(":/skin/btn_loginout/Image9.svg"), window)),
       label1_(new QLabel(QStringLiteral("Info"), window)),
       slides_(slides),
       clock_(std::move(clock)),
@@ -36,7 +37,7 @@ StatusBanner::StatusBanner(QWidget* window, Slides slides, std::shared_ptr<Banne
   font.setPointSize(9);
   label1_->setFont(font);
   QPalette palette = label1_->palette();
-  palette.setColor(QPalette::WindowText, VbColor::toColor(0x00808000));
+  palette.setColor(QPalette::WindowText, VbColor::toColor(kLabelColour));
   label1_->setPalette(palette);
   label1_->resize(Twips::size(kImageWidth - 900, 255));
   label1_->setAttribute(Qt::WA_TransparentForMouseEvents);

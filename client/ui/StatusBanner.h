@@ -7,9 +7,9 @@
 
 #include "client/ui/BannerClock.h"
 
+class MouseReportingPicture;
 class QLabel;
 class QWidget;
-class SkinImage;
 
 // The status banner at the top of the main window: the picture Image8 with the icon Image9 and
 // the line Label1 slides down with a message, stays three Timer2 ticks and slides up again. A
@@ -50,7 +50,7 @@ class StatusBanner : public QObject {
   // How many moves the last slide made (so far, while it runs).
   int lastSlideSteps() const { return lastSteps_; }
 
-  SkinImage* image() const { return image8_; }
+  MouseReportingPicture* image() const { return image8_; }
   // Puts the banner's pictures and label above the window's other children.
   void raise();
   // How the slides that start from now on run.
@@ -65,8 +65,8 @@ class StatusBanner : public QObject {
   void step();
   void finishInTheCall();
 
-  SkinImage* image8_;
-  SkinImage* image9_;
+  MouseReportingPicture* image8_;
+  MouseReportingPicture* image9_;
   QLabel* label1_;
   Slides slides_;
   std::shared_ptr<BannerClock> clock_;

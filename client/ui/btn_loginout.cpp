@@ -30,12 +30,12 @@
 #include "client/ui/AccountPanel.h"
 #include "client/ui/ExperiencePanel.h"
 #include "client/ui/GoodsBinding.h"
-#include "client/ui/LinkLabel.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuBar.h"
+#include "client/ui/MouseReportingLink.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/SiteLinks.h"
-#include "client/ui/SkinImage.h"
 #include "client/ui/StatusBanner.h"
 #include "client/ui/TransferTicker.h"
 #include "client/ui/WindowWork.h"
@@ -150,7 +150,7 @@ void btn_loginout::buildQuickLinks() {
   static const char* const kWords[] = {"快速导航：", "我的仓库", "我的专辑", "文件管理", "专辑管理"};
   static const int kLefts[] = {375, 1725, 3000, 4200, 5475};
   for (int i = 0; i < 5; ++i) {
-    auto* link = new LinkLabel(QString::fromUtf8(kWords[i]), this);
+    auto* link = new MouseReportingLink(QString::fromUtf8(kWords[i]), this);
     link->setObjectName(QStringLiteral("Label3_%1").arg(i));
     link->setFont(songFont(9, i == 0));
     link->setColor(VbColor::toColor(kLinkColor));
@@ -161,9 +161,10 @@ void btn_loginout::buildQuickLinks() {
       link->setCursor(Qt::ArrowCursor);
       continue;
     }
-    connect(link, &LinkLabel::MouseDown, link, [link] { link->setColor(VbColor::toColor(kPressedLinkColor)); });
-    connect(link, &LinkLabel::MouseUp, link, [link] { link->setColor(VbColor::toColor(kLinkColor)); });
-    connect(link, &LinkLabel::Click, this, [i] {
+    connect(link, &MouseReportingLink::MouseDown, link,
+            [link] { link->setColor(VbColor::toColor(kPressedLinkColor)); });
+    connect(link, &MouseReportingLink::MouseUp, link, [link] { link->setColor(VbColor::toColor(kLinkColor)); });
+    connect(link, &MouseReportingLink::Click, this, [i] {
       switch (i) {
         case 1: openInBrowser(SiteLinks::storage()); break;
         case 2: openInBrowser(SiteLinks::album(Variable::CurUser.LoginName)); break;
@@ -181,14 +182,14 @@ void btn_loginout::buildSearch() {
   font.setPointSizeF(10.5);
   search_->setFont(font);
   search_->setGeometry(Twips::rect(6960, 130, 2415, 315));
-  search_->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: #FFFFFF; color: #354F00; border: 1px solid #1478A0; border-radius: 2px;"
-      " padding: 0 4px; }"));
+  search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 2px; padding: 0 4px; }")
+                             .arg(Palette::kBoxFace.name(), Palette::kBoxText.name(), Palette::kActiveBorder.name()));
   search_->hide();
   connect(search_, &QLineEdit::returnPressed, this, &btn_loginout::search);
 
   for (int i = 0; i < 2; ++i) {
-    auto* picture = new SkinImage(art(i == 0 ? "button_search_0" : "button_search_1"), this);
+    auto* picture = new MouseReportingPicture(art(i == 0 ? "button_search_0" : "button_search_1"), this);
     picture->setObjectName(QStringLiteral("button_search%1").arg(i));
     picture->setGeometry(Twips::rect(9435, 130, 315, 315));
     picture->setCursor(Qt::PointingHandCursor);
@@ -196,25 +197,26 @@ void btn_loginout::buildSearch() {
     searchButton_[size_t(i)] = picture;
   }
   searchButton_[1]->hide();
-  connect(searchButton_[0], &SkinImage::MouseDown, this, [this] {
-    SkinImage::pressTwin(searchButton_[0], searchButton_[1]);
+  connect(searchButton_[0], &MouseReportingPicture::MouseDown, this, [this] {
+    MouseReportingPicture::pressTwin(searchButton_[0], searchButton_[1]);
   });
-  for (SkinImage* picture : searchButton_) {
-    connect(picture, &SkinImage::MouseUp, this, [this] {
+  for (MouseReportingPicture* picture : searchButton_) {
+    connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       searchButton_[0]->show();
       searchButton_[1]->hide();
       search();
     });
   }
 
-  adSearch_ = new LinkLabel(QStringLiteral("高级搜索"), this);
+  adSearch_ = new MouseReportingLink(QStringLiteral("高级搜索"), this);
   adSearch_->setObjectName(QStringLiteral("txt_adsearch"));
   adSearch_->setFont(songFont(9));
   adSearch_->setColor(VbColor::toColor(kButtonTextColor));
   adSearch_->adjustSize();
   adSearch_->move(Twips::point(9870, 175));
-  connect(adSearch_, &LinkLabel::MouseMove, this, [this] { adSearch_->setColor(VbColor::toColor(kHoverColor)); });
-  connect(adSearch_, &LinkLabel::Click, this, [] { openInBrowser(SiteLinks::advancedSearch()); });
+  connect(adSearch_, &MouseReportingLink::MouseMove, this,
+          [this] { adSearch_->setColor(VbColor::toColor(kHoverColor)); });
+  connect(adSearch_, &MouseReportingLink::Click, this, [] { openInBrowser(SiteLinks::advancedSearch()); });
 }
 
 void btn_loginout::buildMemberCard() {
@@ -225,16 +227,16 @@ void btn_loginout::buildMemberCard() {
   headImg_->setPixmap(SkinPicture::pixmapFor(this, art("HeadImg"), headImg_->size()));
 
   txtExp_ = label("txt_exp", QStringLiteral("未登陆"), this, Twips::rect(9300, 1290, 1500, 240), Palette::kTeal, true);
-  expBar_ = new SkinImage(art("exp_bg"), this);
+  expBar_ = new MouseReportingPicture(art("exp_bg"), this);
   expBar_->setObjectName(QStringLiteral("exp_bg"));
   expBar_->setGeometry(Twips::rect(9300, 1650, 1425, 165));
-  expFill_ = new SkinImage(art("exp_fill"), expBar_);
+  expFill_ = new MouseReportingPicture(art("exp_fill"), expBar_);
   expFill_->setObjectName(QStringLiteral("exp_fill"));
   expFill_->setAttribute(Qt::WA_TransparentForMouseEvents);
   expFill_->setGeometry(0, 0, 0, expBar_->height());
-  connect(expBar_, &SkinImage::MouseMove, this, &btn_loginout::showExperience);
+  connect(expBar_, &MouseReportingPicture::MouseMove, this, &btn_loginout::showExperience);
 
-  auto* onlineIcon = new SkinImage(art("online"), this);
+  auto* onlineIcon = new MouseReportingPicture(art("online"), this);
   onlineIcon->setGeometry(Twips::rect(9300, 1995, 195, 195));
   onlineIcon->setToolTip(QStringLiteral("当前在线人数"));
   txtOnline_ = label("txt_online", QStringLiteral("0"), this, Twips::rect(9555, 1980, 1200, 225), Palette::kDarkGreen);

@@ -16,13 +16,13 @@
 
 class AccountPanel;
 class ExperiencePanel;
-class LinkLabel;
 class LoginPanel;
 class MenuBar;
+class MouseReportingLink;
+class MouseReportingPicture;
 class QLabel;
 class QLineEdit;
 class SingleInstance;
-class SkinImage;
 class StatusBanner;
 
 // The main window: the frame with its start-up, login, logout and closing; the login and
@@ -103,14 +103,14 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   MenuBar* menuBar() const { return menuBar_; }
   StatusBanner* banner() const { return banner_; }
   ExperiencePanel* experiencePanel() const { return expPanel_; }
-  SkinImage* exp_bg() const { return expBar_; }
+  MouseReportingPicture* exp_bg() const { return expBar_; }
   QLabel* txt_exp() const { return txtExp_; }
   QLabel* txt_online() const { return txtOnline_; }
   QLabel* HeadImg() const { return headImg_; }
   QLineEdit* text_search() const { return search_; }
-  SkinImage* button_search(int index) const { return searchButton_[size_t(index)]; }
-  LinkLabel* txt_adsearch() const { return adSearch_; }
-  LinkLabel* Label3(int index) const { return quickLinks_[size_t(index)]; }
+  MouseReportingPicture* button_search(int index) const { return searchButton_[size_t(index)]; }
+  MouseReportingLink* txt_adsearch() const { return adSearch_; }
+  MouseReportingLink* Label3(int index) const { return quickLinks_[size_t(index)]; }
   QTimer& Timer1() { return timer1_; }
 
  protected:
@@ -151,15 +151,15 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   MenuBar* menuBar_;
   StatusBanner* banner_;
   ExperiencePanel* expPanel_ = nullptr;
-  SkinImage* expBar_ = nullptr;
-  SkinImage* expFill_ = nullptr;
+  MouseReportingPicture* expBar_ = nullptr;
+  MouseReportingPicture* expFill_ = nullptr;
   QLabel* txtExp_ = nullptr;
   QLabel* txtOnline_ = nullptr;
   QLabel* headImg_ = nullptr;
   QLineEdit* search_ = nullptr;
-  std::array<SkinImage*, 2> searchButton_{};
-  LinkLabel* adSearch_ = nullptr;
-  std::array<LinkLabel*, 5> quickLinks_{};
+  std::array<MouseReportingPicture*, 2> searchButton_{};
+  MouseReportingLink* adSearch_ = nullptr;
+  std::array<MouseReportingLink*, 5> quickLinks_{};
   QTimer timer1_;
 
   QWidget* uploadPanel_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "client/digest/DigestServerInstall.h"
 #include "client/frontend/Frontend.h"
+#include "client/install/EditorPage.h"
 #include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"
@@ -17,8 +18,8 @@
 #include "client/tasks/UploadChecks.h"
 #include "client/ui/ChoiceMenu.h"
 #include "client/ui/FileChooser.h"
-#include "client/ui/LinkLabel.h"
-#include "client/ui/PictureButton.h"
+#include "client/ui/HoverPictureButton.h"
+#include "client/ui/MouseReportingLink.h"
 #include "client/ui/SiteLinks.h"
 #include "client/ui/WindowWork.h"
 #include "client/ui/skin/Palette.h"
@@ -39,9 +40,9 @@ const QString frm_upload::kNotChosenText = QStringLiteral("未选择");
 namespace {
 
 const QString kSkin = QStringLiteral(":/skin/frm_upload/");
-const QString kEditorSwitch = QStringLiteral("bbcodemode");
-const QString kEditorArea = QStringLiteral("posteditor_textarea");
+constexpr quint32 kRulesLinkColour = 0x000452F2u;
 const QString kShared = QStringLiteral("共享");
+const QString kPrivate = QStringLiteral("私藏");
 const QString kLocked = QStringLiteral("加锁");
 
 QString picture(const char* name) { return kSkin + QLatin1String(name) + QStringLiteral(".svg"); }
@@ -60,7 +61,7 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& place, Qt::
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Palette::kDarkGreen);
   // Readable when disabled, yet plainly paler than the enabled dark green.
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(112, 120, 92));
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::kDisabledText);
   label->setPalette(palette);
   // Labels on a button let its clicks through.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -90,7 +91,7 @@ frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent)
 
 void frm_upload::buildControls() {
   const auto button = [this](const char* name, double l, double t, double w, double h) {
-    auto* b = new PictureButton(picture(name), this);
+    auto* b = new HoverPictureButton(picture(name), this);
     b->setGeometry(Twips::rect(l, t, w, h));
     b->setObjectName(QLatin1String(name));
     return b;
@@ -110,7 +111,7 @@ void frm_upload::buildControls() {
   // in the button's middle as the button's own words do.
   const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
   const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-  const auto onButton = [this, centre](const QString& text, double l, double w, const PictureButton* under) {
+  const auto onButton = [this, centre](const QString& text, double l, double w, const HoverPictureButton* under) {
     const QRect place = Twips::rect(l, 0, w, 0);
     return makeLabel(this, text, QRect(place.left(), under->y(), place.width(), under->height()), centre, false);
   };
@@ -120,28 +121,28 @@ void frm_upload::buildControls() {
   txt_selectmtype_ = onButton(kNotChosenText, 2580, 1155, images_[4]);
   txt_selectfile_->setTextFormat(Qt::PlainText);
 
-  auto* warningBand = new PictureBox(picture("upload_msg_bg"), this);
+  auto* warningBand = new StaticPicture(picture("upload_msg_bg"), this);
   warningBand->setGeometry(Twips::rect(200, 5235, 5700, 345));
   auto* warning = makeLabel(this, QStringLiteral("严禁上传色情 政治 病毒 加密码文件 发现即删ID."),
                             Twips::rect(300, 5310, 4140, 255), left, false);
   warning->setIndent(Twips::toPx(330));  // after the band's warning sign
   // The rules behind the warning, at the band's end.
-  Label2_ = new LinkLabel(QStringLiteral("文件管理条例"), this);
+  Label2_ = new MouseReportingLink(QStringLiteral("文件管理条例"), this);
   Label2_->setObjectName(QStringLiteral("Label2"));
   Label2_->setFont(labelFont(true));
-  Label2_->setColor(VbColor::toColor(0x000452F2));
+  Label2_->setColor(VbColor::toColor(kRulesLinkColour));
   Label2_->adjustSize();
   Label2_->move(Twips::point(4560, 5310));
-  connect(Label2_, &LinkLabel::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
+  connect(Label2_, &MouseReportingLink::Click, this, [] { frontend().openAddress(SiteLinks::help()); });
 
   // The right-hand column.
-  load_img_bg_ = new PictureBox(picture("load_img_bg"), this);
+  load_img_bg_ = new StaticPicture(picture("load_img_bg"), this);
   load_img_bg_->setGeometry(Twips::rect(7560, 120, 3045, 300));
-  load_img_left_ = new PictureBox(picture("load_img_left"), this);
+  load_img_left_ = new StaticPicture(picture("load_img_left"), this);
   load_img_left_->resize(Twips::size(150, 300));
-  load_img_center_ = new PictureBox(picture("load_img_center"), this);
+  load_img_center_ = new StaticPicture(picture("load_img_center"), this);
   load_img_center_->resize(Twips::size(1095, 300));
-  load_img_right_ = new PictureBox(picture("load_img_right"), this);
+  load_img_right_ = new StaticPicture(picture("load_img_right"), this);
   load_img_right_->resize(Twips::size(120, 300));
   load_txt_ = makeLabel(this, QStringLiteral("0B/0B 00.00%"), Twips::rect(7680, 180, 2775, 225), centre, true);
   txt_upload_filename_ = makeLabel(this, QStringLiteral("文件名："), Twips::rect(7680, 600, 2820, 180), left, true);
@@ -165,22 +166,24 @@ void frm_upload::buildControls() {
   List1_->setFrameShape(QFrame::NoFrame);
   // A line ends in its tag, which is there to find the task again: the list clips it.
   List1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  List1_->setStyleSheet(QStringLiteral("QListWidget { background: #F3FDE4; color: #354F00; border: 1px solid #BEBD9E;"
+  List1_->setStyleSheet(QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3;"
                                        " border-radius: 2px; }"
                                        "QListWidget::item { padding: 1px 2px; }"
-                                       "QListWidget::item:selected { background: #1478A0; color: white; }"));
+                                       "QListWidget::item:selected { background: %4; color: %5; }")
+                            .arg(Palette::kListFace.name(), Palette::kBoxText.name(), Palette::kBoxBorder.name(),
+                                 Palette::kSelection.name(), Palette::kSelectionText.name()));
 
-  connect(images_[1], &PictureButton::Clicked, this, &frm_upload::Image1_Click);
-  connect(images_[2], &PictureButton::Clicked, this, &frm_upload::Image2_Click);
-  connect(images_[3], &PictureButton::Clicked, this, &frm_upload::Image3_Click);
-  connect(images_[4], &PictureButton::Clicked, this, &frm_upload::Image4_Click);
-  connect(images_[5], &PictureButton::Clicked, this, &frm_upload::Image5_Click);
-  connect(images_[7], &PictureButton::Clicked, this, &frm_upload::Image7_Click);
-  for (int i = 0; i < 5; ++i) connect(duilei_[i], &PictureButton::Clicked, this, [this, i] { duilei_Click(i); });
+  connect(images_[1], &HoverPictureButton::Clicked, this, &frm_upload::Image1_Click);
+  connect(images_[2], &HoverPictureButton::Clicked, this, &frm_upload::Image2_Click);
+  connect(images_[3], &HoverPictureButton::Clicked, this, &frm_upload::Image3_Click);
+  connect(images_[4], &HoverPictureButton::Clicked, this, &frm_upload::Image4_Click);
+  connect(images_[5], &HoverPictureButton::Clicked, this, &frm_upload::Image5_Click);
+  connect(images_[7], &HoverPictureButton::Clicked, this, &frm_upload::Image7_Click);
+  for (int i = 0; i < 5; ++i) connect(duilei_[i], &HoverPictureButton::Clicked, this, [this, i] { duilei_Click(i); });
 }
 
-PictureButton* frm_upload::Image(int index) const { return index >= 0 && index < 8 ? images_[index] : nullptr; }
-PictureButton* frm_upload::duilei(int index) const { return index >= 0 && index < 5 ? duilei_[index] : nullptr; }
+HoverPictureButton* frm_upload::Image(int index) const { return index >= 0 && index < 8 ? images_[index] : nullptr; }
+HoverPictureButton* frm_upload::duilei(int index) const { return index >= 0 && index < 5 ? duilei_[index] : nullptr; }
 
 void frm_upload::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -229,9 +232,9 @@ void frm_upload::resetEditor() {
   WebView* web = host_.web();
   if (!web) return;
   const WebDocument doc = web->Document();
-  doc.getElementById(kEditorSwitch).click();
+  doc.getElementById(EditorPage::kCodeModeSwitch).click();
   QCoreApplication::processEvents();
-  doc.getElementById(kEditorArea).setInnerText(QString());
+  doc.getElementById(EditorPage::kTextArea).setInnerText(QString());
 }
 
 QString frm_upload::editorText(bool* found) {
@@ -239,9 +242,9 @@ QString frm_upload::editorText(bool* found) {
   WebView* web = host_.web();
   if (!web) return {};
   const WebDocument doc = web->Document();
-  doc.getElementById(kEditorSwitch).click();
+  doc.getElementById(EditorPage::kCodeModeSwitch).click();
   QCoreApplication::processEvents();
-  const WebElement area = doc.getElementById(kEditorArea);
+  const WebElement area = doc.getElementById(EditorPage::kTextArea);
   if (area.isNull()) return {};
   *found = true;
   // The text area's value: what the user typed, not the markup it started with.
@@ -302,13 +305,13 @@ void frm_upload::pick(const std::function<QString()>& choose) {
 void frm_upload::Image2_Click() {
   if (!PreparedTask_) return;
   const std::optional<int> choice =
-      ChoiceMenu::open(images_[2], {{kShared, 0}, {QStringLiteral("私藏"), 1}, {kLocked, 2}}, 3, 3);
+      ChoiceMenu::open(images_[2], {{kShared, 0}, {kPrivate, 1}, {kLocked, 2}}, 3, 3);
   if (!choice) return;
   int mode = *choice;
   if (mode == ChoiceMenu::kClosed || mode < 0 || mode > 2) mode = 0;
   if (mode == 2) txt_selectsave_->setText(kLocked);
   mode = UploadChecks::chooseStorageMode(*PreparedTask_, qint16(mode));
-  txt_selectsave_->setText(mode == 0 ? kShared : mode == 1 ? QStringLiteral("私藏") : kLocked);
+  txt_selectsave_->setText(mode == 0 ? kShared : mode == 1 ? kPrivate : kLocked);
 }
 
 // ---- categories ------------------------------------------------------------------------------
@@ -364,18 +367,14 @@ void frm_upload::Image4_Click() {
 
 void frm_upload::openDescriptionHelper() {
   WebView* web = host_.web();
-  if (!web || !PreparedTask_ || web->Document().getElementById(kEditorArea).isNull()) return;
-  const QString primary = txt_selectptype_->text();
-  int type = 0;
-  if (primary == QStringLiteral("音乐")) type = 1;
-  else if (primary == QStringLiteral("电影")) type = 2;
-  else if (primary == QStringLiteral("软件")) type = 3;
-  else return;
+  if (!web || !PreparedTask_ || web->Document().getElementById(EditorPage::kTextArea).isNull()) return;
+  const std::optional<Titles::Kind> type = Titles::kindOfCategory(txt_selectptype_->text());
+  if (!type) return;
   const QString name = PreparedTask_->FileName();
-  QString key = WordSplitter().Run(name, type);
+  QString key = WordSplitter().Run(name, *type);
   if (key.startsWith(QLatin1Char('|'))) key.remove(0, 1);
   if (key.isEmpty()) key = name;
-  if (helper_) helper_(key, type);
+  if (helper_) helper_(key, *type);
 }
 
 // ---- the picture -----------------------------------------------------------------------------
@@ -418,7 +417,7 @@ void frm_upload::Image7_Click() {
   RefreshMession();
   if (PreparedTask_) PreparedTask_->Init();
   else PreparedTask_ = MessionInfo();
-  if (WebView* web = host_.web()) web->Document().getElementById(kEditorArea).setInnerText(QString());
+  if (WebView* web = host_.web()) web->Document().getElementById(EditorPage::kTextArea).setInnerText(QString());
   Face_Init();
   txt_selectsave_->setText(kShared);
   if (MessionGO* runner = host_.runner()) runner->GO();

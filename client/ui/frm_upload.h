@@ -9,12 +9,13 @@
 #include "client/service/CategoryRequests.h"
 #include "client/tasks/MessionInfo.h"
 #include "client/ui/MainWindowParts.h"
+#include "client/words/TitleKind.h"
 
-class LinkLabel;
-class PictureBox;
-class PictureButton;
+class HoverPictureButton;
+class MouseReportingLink;
 class QLabel;
 class QListWidget;
+class StaticPicture;
 
 // The upload panel of the main window: picking a file and having it accepted, its storage mode
 // and two categories, the description in the editor page the web view shows over the panel,
@@ -26,8 +27,8 @@ class frm_upload final : public QWidget, public TransferDisplay {
  public:
   // The open-file dialog: the chosen path, or "" when cancelled.
   using FileChooser = std::function<QString(QWidget* owner, const QString& title, const QString& filter)>;
-  // The description helper for a key (titles found in the file name) and a dictionary type.
-  using DescriptionHelper = std::function<void(const QString& key, int type)>;
+  // The description helper for a key (titles found in the file name) and the kind of its titles.
+  using DescriptionHelper = std::function<void(const QString& key, Titles::Kind type)>;
 
   // The dialogs' filters: the label the user sees, then the patterns.
   static const QString kFileFilter;
@@ -75,10 +76,10 @@ class frm_upload final : public QWidget, public TransferDisplay {
   QLabel* Image6() const { return Image6_; }
 
   // The controls, by their names.
-  PictureButton* Image(int index) const;
-  PictureButton* duilei(int index) const;
+  HoverPictureButton* Image(int index) const;
+  HoverPictureButton* duilei(int index) const;
   QLabel* txt_selectfile() const { return txt_selectfile_; }
-  LinkLabel* Label2() const { return Label2_; }  // the rules link "文件管理条例"
+  MouseReportingLink* Label2() const { return Label2_; }  // the rules link "文件管理条例"
   QLabel* txt_selectsave() const { return txt_selectsave_; }
   QLabel* txt_selectptype() const { return txt_selectptype_; }
   QLabel* txt_selectmtype() const { return txt_selectmtype_; }
@@ -88,9 +89,9 @@ class frm_upload final : public QWidget, public TransferDisplay {
   QLabel* txt_upload_xx() const { return txt_upload_xx_; }
   QLabel* txt_upload_yy() const { return txt_upload_yy_; }
   QListWidget* List1() const { return List1_; }
-  PictureBox* load_img_center() const { return load_img_center_; }
-  PictureBox* load_img_right() const { return load_img_right_; }
-  PictureBox* load_img_bg() const { return load_img_bg_; }
+  StaticPicture* load_img_center() const { return load_img_center_; }
+  StaticPicture* load_img_right() const { return load_img_right_; }
+  StaticPicture* load_img_bg() const { return load_img_bg_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -116,18 +117,18 @@ class frm_upload final : public QWidget, public TransferDisplay {
   FileChooser chooser_;
   DescriptionHelper helper_;
 
-  PictureButton* images_[8] = {};
-  PictureButton* duilei_[5] = {};
+  HoverPictureButton* images_[8] = {};
+  HoverPictureButton* duilei_[5] = {};
   QLabel* Image6_ = nullptr;
   QLabel* txt_selectfile_ = nullptr;
-  LinkLabel* Label2_ = nullptr;
+  MouseReportingLink* Label2_ = nullptr;
   QLabel* txt_selectsave_ = nullptr;
   QLabel* txt_selectptype_ = nullptr;
   QLabel* txt_selectmtype_ = nullptr;
-  PictureBox* load_img_bg_ = nullptr;
-  PictureBox* load_img_left_ = nullptr;
-  PictureBox* load_img_center_ = nullptr;
-  PictureBox* load_img_right_ = nullptr;
+  StaticPicture* load_img_bg_ = nullptr;
+  StaticPicture* load_img_left_ = nullptr;
+  StaticPicture* load_img_center_ = nullptr;
+  StaticPicture* load_img_right_ = nullptr;
   QLabel* load_txt_ = nullptr;
   QLabel* txt_upload_filename_ = nullptr;
   QLabel* txt_upload_filesize_ = nullptr;

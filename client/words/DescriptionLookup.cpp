@@ -2,11 +2,13 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include "client/service/LookupRequests.h"
+#include "client/words/TitleKind.h"
 #include "platform/Charset.h"
 
 namespace {
@@ -49,12 +51,14 @@ QString previewOf(const QString& text) {
 namespace DescriptionLookup {
 
 QString typeWord(int lType) {
-  switch (lType) {
-    case 1: return QStringLiteral("music");
-    case 2: return QStringLiteral("moie");
-    case 3: return QStringLiteral("soft");
-    default: return {};
+  const std::optional<Titles::Kind> kind = Titles::kindOfNumber(lType);
+  if (!kind) return {};
+  switch (*kind) {
+    case Titles::Music: return QStringLiteral("music");
+    case Titles::Film: return QStringLiteral("moie");
+    case Titles::Software: return QStringLiteral("soft");
   }
+  return {};
 }
 
 QString requestUrl(const QString& key, int lType) { return SubM::FileLookUpAddress(key, typeWord(lType)); }

@@ -16,7 +16,7 @@ struct Entry {
 constexpr int kMaxEntries = 20;
 constexpr int kPreviewLength = 220;
 
-// 1 "music", 2 "moie", 3 "soft"; "" for any other type.
+// The lookup page's word for a Titles::Kind: 1 "music", 2 "moie", 3 "soft"; "" for any other type.
 QString typeWord(int lType);
 
 // ClientBase + "FileLookUp.asp?name=" + the key percent-encoded (code page 936) + "&FType=" + word.

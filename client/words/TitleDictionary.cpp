@@ -4,18 +4,21 @@
 #include <memory>
 
 #include "client/words/DictionaryResource.h"
+#include "client/words/TitleKind.h"
 #include "platform/Cp936.h"
 
 TitleDictionary::TitleDictionary(QByteArrayView resourceBytes)
     : text_(Cp936::decode(resourceBytes)), trie_(DictionaryResource::titleLines(text_)) {}
 
 int TitleDictionary::resourceFor(int sType) {
-  switch (sType) {
-    case 1: return 101;
-    case 2: return 102;
-    case 3: return 103;
-    default: return 0;
+  const std::optional<Titles::Kind> kind = Titles::kindOfNumber(sType);
+  if (!kind) return 0;
+  switch (*kind) {
+    case Titles::Music: return 101;
+    case Titles::Film: return 102;
+    case Titles::Software: return 103;
   }
+  return 0;
 }
 
 const TitleDictionary* TitleDictionary::forType(int sType) {

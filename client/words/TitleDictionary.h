@@ -16,8 +16,8 @@ class TitleDictionary {
   TitleDictionary(const TitleDictionary&) = delete;
   TitleDictionary& operator=(const TitleDictionary&) = delete;
 
-  // The dictionary of a splitter type (1 music, 2 films, 3 software), read from its program
-  // resource on first use and kept; nullptr for any other type.
+  // The dictionary of a splitter type (a Titles::Kind), read from its program resource on first
+  // use and kept; nullptr for any other type.
   static const TitleDictionary* forType(int sType);
   // The resource number of a type (101, 102, 103), or 0.
   static int resourceFor(int sType);

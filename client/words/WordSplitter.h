@@ -14,8 +14,8 @@ class WordSplitter {
   WordSplitter();
 
   // "|" then the titles found, joined by "|", in the order they stand in the name; "" when none
-  // is found; a null QString for an sType other than 1 (music), 2 (films), 3 (software), and then
-  // no dictionary is read.
+  // is found; a null QString for an sType that is no Titles::Kind (1 music, 2 films, 3 software),
+  // and then no dictionary is read.
   QString Run(const QString& inString, int sType) const;
 
   // Replaces every match of RegExpression (global, case-insensitive, multi-line) by

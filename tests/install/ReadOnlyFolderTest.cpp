@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 
 #include "tests/support/SharedStage.h"
-#include "tests/tasks/VeltroctlFixture.h"
+#include "tests/cli/VeltroctlFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "client/startup/ClientStart.h"
+#include "client/startup/RunClient.h"
 
 // veltro.exe's start with a stand-in for the main window, which says on standard output that
 // it was opened; or, with VELTRO_TEST_HAND_OVER set, hands over to another program as a restart

@@ -14,7 +14,7 @@
 #include "platform/Paths.h"
 #include "tests/support/FullDisk.h"
 #include "tests/tasks/RunnerFixture.h"
-#include "tests/tasks/VeltroctlFixture.h"
+#include "tests/cli/VeltroctlFixture.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QSignalSpy>
 
 #include "client/ui/Button.h"
-#include "client/ui/LinkLabel.h"
+#include "client/ui/HoverPictureButton.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuSelect.h"
-#include "client/ui/PictureButton.h"
+#include "client/ui/MouseReportingLink.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SkinAccessibility.h"
-#include "client/ui/SkinImage.h"
 #include "client/ui/VScroll.h"
 #include "client/ui/WideList.h"
 
@@ -34,8 +34,8 @@ TEST(Accessibility, TheLoginPanelsControlsHaveRolesAndNames) {
       {panel.Btn_login(), QAccessible::PushButton, "登 陆"},
       {panel.btn_reg(), QAccessible::PushButton, "立即注册"},
       {panel.btn_repass(), QAccessible::PushButton, "找回密码"},
-      {panel.findChild<SkinImage*>(QStringLiteral("pass_1")), QAccessible::CheckBox, "记住密码"},
-      {panel.findChild<SkinImage*>(QStringLiteral("pass_2")), QAccessible::CheckBox, "记住密码"},
+      {panel.findChild<MouseReportingPicture*>(QStringLiteral("pass_1")), QAccessible::CheckBox, "记住密码"},
+      {panel.findChild<MouseReportingPicture*>(QStringLiteral("pass_2")), QAccessible::CheckBox, "记住密码"},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.control, nullptr) << c.name;
@@ -44,8 +44,8 @@ TEST(Accessibility, TheLoginPanelsControlsHaveRolesAndNames) {
     EXPECT_EQ(control->role(), c.role) << c.name;
     EXPECT_EQ(control->text(QAccessible::Name), QString::fromUtf8(c.name));
   }
-  EXPECT_FALSE(of(panel.findChild<SkinImage*>(QStringLiteral("pass_1")))->state().checked);
-  EXPECT_TRUE(of(panel.findChild<SkinImage*>(QStringLiteral("pass_2")))->state().checked);
+  EXPECT_FALSE(of(panel.findChild<MouseReportingPicture*>(QStringLiteral("pass_1")))->state().checked);
+  EXPECT_TRUE(of(panel.findChild<MouseReportingPicture*>(QStringLiteral("pass_2")))->state().checked);
 
   // The screen reader's press is the button's click.
   QSignalSpy clicked(panel.Btn_login(), &Button::Click);
@@ -61,9 +61,9 @@ TEST(Accessibility, EverySkinnedControlHasItsRole) {
   QWidget host;
   auto* button = new Button(&host);
   button->setCaption(QStringLiteral("&Save && go"));
-  auto* picture = new PictureButton(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), &host);
+  auto* picture = new HoverPictureButton(QStringLiteral(":/skin/btn_loginout/pass_1.svg"), &host);
   picture->setToolTip(QStringLiteral("搜索"));
-  auto* link = new LinkLabel(QStringLiteral("高级搜索"), &host);
+  auto* link = new MouseReportingLink(QStringLiteral("高级搜索"), &host);
   auto* list = new WideList(&host);
   list->Add(QStringLiteral("七里香 简介1"));
   auto* scroll = new VScroll(&host);

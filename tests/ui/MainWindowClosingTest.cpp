@@ -18,7 +18,7 @@
 #include "client/ui/AccountPanel.h"
 #include "client/ui/Button.h"
 #include "client/ui/LoginPanel.h"
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/btn_loginout.h"
 #include "tests/support/ForwardingFrontend.h"
 #include "tests/support/DevService.h"

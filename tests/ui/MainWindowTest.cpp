@@ -13,8 +13,8 @@
 #include "client/ui/Button.h"
 #include "client/ui/LoginPanel.h"
 #include "client/ui/MenuBar.h"
+#include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SingleInstance.h"
-#include "client/ui/SkinImage.h"
 #include "client/ui/StatusBanner.h"
 #include "tests/ui/MainWindowFixture.h"
 

@@ -1,6 +1,6 @@
-// The upload panel inside the main window as veltro.exe opens it (ClientStart), logged in through
-// its login panel against the dev service: the description helper as the window wires it, and
-// closing the window while a transfer runs.
+// The upload panel inside the main window as veltro.exe opens it (MainWindowAssembly), logged in
+// through its login panel against the dev service: the description helper as the window wires
+// it, and closing the window while a transfer runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,9 +18,9 @@
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/MessionStore.h"
 #include "client/ui/Button.h"
-#include "client/ui/ClientStart.h"
 #include "client/ui/Description.h"
 #include "client/ui/LoginPanel.h"
+#include "client/ui/MainWindowAssembly.h"
 #include "client/ui/MenuSelect.h"
 #include "client/ui/MinFrame.h"
 #include "client/ui/WideList.h"
@@ -68,7 +68,7 @@ class MainWindowUploadTest : public ServiceTest {
     folder->write(QStringLiteral("sound/security.wav"), "RIFF");
     makeAccount({{QStringLiteral("SpaceSize"), QStringLiteral("1073741824")}});
 
-    window = qobject_cast<btn_loginout*>(ClientStart::openMainWindow(false).window);
+    window = qobject_cast<btn_loginout*>(MainWindowAssembly::openMainWindow(false).window);
     ASSERT_TRUE(window);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -15,8 +15,8 @@
 #include "client/tasks/UpQuerer.h"
 #include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
-#include "client/ui/LinkLabel.h"
-#include "client/ui/PictureButton.h"
+#include "client/ui/HoverPictureButton.h"
+#include "client/ui/MouseReportingLink.h"
 #include "client/ui/skin/Twips.h"
 #include "client/ui/upload_msg.h"
 #include "tests/support/DevService.h"
@@ -448,7 +448,7 @@ TEST_F(UploadPanelTest, TheUploadFaceResetsTheTransferColumn) {
 }  // namespace
 
 TEST_F(UploadPanelTest, TheRulesLinkOpensTheHelpPageInTheBrowser) {
-  LinkLabel* rules = panel().Label2();
+  MouseReportingLink* rules = panel().Label2();
   ASSERT_TRUE(rules);
   EXPECT_EQ(rules->text(), QStringLiteral("文件管理条例"));
   EXPECT_TRUE(rules->isVisibleTo(&panel()));

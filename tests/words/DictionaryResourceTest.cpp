@@ -117,7 +117,7 @@ TEST(DictionaryResource, ProgramDictionaries) {
     for (const QString& example : c.examples) EXPECT_TRUE(dictionary->contains(example)) << example.toStdString();
 
     // Every usable title of the plain list made it into the resource unchanged.
-    QFile list(QStringLiteral(VELTRO_SOURCE_DIR "/client/startup/resources/dict/") + QLatin1String(c.list));
+    QFile list(QStringLiteral(VELTRO_SOURCE_DIR "/client/words/dict/") + QLatin1String(c.list));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     int checked = 0;
     for (const QString& raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {

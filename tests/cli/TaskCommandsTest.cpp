@@ -10,7 +10,7 @@
 
 #include "client/digest/FileTag.h"
 #include "tests/support/DevService.h"
-#include "tests/tasks/VeltroctlFixture.h"
+#include "tests/cli/VeltroctlFixture.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "client/ui/PictureBox.h"
+#include "client/ui/StaticPicture.h"
 
-// A picture that acts as a button: a light teal wash while the pointer is over it, a deeper one
-// while it is held down, drawn faded when disabled. Clicked comes on a release over the button.
-class PictureButton final : public PictureBox {
+// A picture that acts as a button and shows the pointer on it by itself: a light teal wash while
+// the pointer is over it, a deeper one while it is held down, drawn faded when disabled. Clicked
+// on a release over the button is all it reports.
+class HoverPictureButton final : public StaticPicture {
   Q_OBJECT
 
  public:
-  explicit PictureButton(const QString& picture, QWidget* parent = nullptr);
+  explicit HoverPictureButton(const QString& picture, QWidget* parent = nullptr);
 
  signals:
   void Clicked();

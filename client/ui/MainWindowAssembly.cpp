@@ -1,9 +1,10 @@
-#include "client/ui/ClientStart.h"
+#include "client/ui/MainWindowAssembly.h"
 
 #include <QLabel>
 #include <QPointer>
 
 #include "client/frontend/Frontend.h"
+#include "client/install/EditorPage.h"
 #include "client/state/Variable.h"
 #include "client/ui/Description.h"
 #include "client/ui/DesktopSession.h"
@@ -16,21 +17,22 @@
 #include "client/ui/web/WebDocument.h"
 #include "client/ui/web/WebElement.h"
 #include "client/ui/web/WebView.h"
+#include "client/words/TitleKind.h"
 #include "platform/sound/WavePlayer.h"
 
-namespace ClientStart {
+namespace MainWindowAssembly {
 namespace {
 
 const QString kLoginFirstText = QStringLiteral("请先登录，再上传文件。");
 
 // The description helper: suggestions for the key, the chosen text into the editor page.
-void openDescriptionHelper(btn_loginout* window, const QString& key, int type) {
+void openDescriptionHelper(btn_loginout* window, const QString& key, Titles::Kind type) {
   Description helper(window);
   // Load_1 reads its key from Label2, as the window's callers hand it over.
   helper.Label2()->setText(key);
   helper.LType = type;
   helper.setTextTarget([window](const QString& text) {
-    const WebElement area = window->web()->Document().getElementById(QStringLiteral("posteditor_textarea"));
+    const WebElement area = window->web()->Document().getElementById(EditorPage::kTextArea);
     if (area.isNull()) return false;
     area.setInnerText(text);
     return true;
@@ -79,7 +81,8 @@ MainWindowResult openMainWindow(bool minimised) {
   }
 
   auto* panel = new frm_upload(*window, window);
-  panel->setDescriptionHelper([window](const QString& key, int type) { openDescriptionHelper(window, key, type); });
+  panel->setDescriptionHelper(
+      [window](const QString& key, Titles::Kind type) { openDescriptionHelper(window, key, type); });
   window->setUploadPanel(panel, panel, [panel] { panel->UpLoad_Face(); });
   window->setTaskListRefresh([panel] { panel->RefreshMession(); });
 
@@ -114,4 +117,4 @@ MainWindowResult openMainWindow(bool minimised) {
   return window;
 }
 
-}  // namespace ClientStart
+}  // namespace MainWindowAssembly

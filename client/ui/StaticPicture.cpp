@@ -1,17 +1,17 @@
-#include "client/ui/PictureBox.h"
+#include "client/ui/StaticPicture.h"
 
 #include <QPainter>
 
 #include "client/ui/skin/SkinPicture.h"
 
-PictureBox::PictureBox(const QString& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+StaticPicture::StaticPicture(const QString& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
 
-void PictureBox::setPicture(const QString& picture) {
+void StaticPicture::setPicture(const QString& picture) {
   picture_ = picture;
   update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void StaticPicture::paintEvent(QPaintEvent*) {
   if (picture_.isEmpty() || width() <= 0) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QLabel>
 
-// A label that works as a link: it reports presses, releases, clicks (press and release on it)
-// and the pointer's moves over it, and takes its text colour by number.
-class LinkLabel : public QLabel {
+// A label that works as a link and leaves its look to the window: it reports presses, releases,
+// clicks (press and release on it) and the pointer's moves over it, as the window's handlers
+// expect them, and takes the text colour the window gives it.
+class MouseReportingLink : public QLabel {
   Q_OBJECT
  public:
-  explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+  explicit MouseReportingLink(const QString& text, QWidget* parent = nullptr);
 
   void setColor(const QColor& color);
 

@@ -1,4 +1,4 @@
-#include "client/ui/PictureButton.h"
+#include "client/ui/HoverPictureButton.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -8,11 +8,11 @@
 #include "client/ui/skin/Palette.h"
 #include "client/ui/skin/SkinPicture.h"
 
-PictureButton::PictureButton(const QString& picture, QWidget* parent) : PictureBox(picture, parent) {
+HoverPictureButton::HoverPictureButton(const QString& picture, QWidget* parent) : StaticPicture(picture, parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
-void PictureButton::paintEvent(QPaintEvent*) {
+void HoverPictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(0.45);
@@ -26,35 +26,35 @@ void PictureButton::paintEvent(QPaintEvent*) {
   painter.fillPath(shape, wash);
 }
 
-void PictureButton::enterEvent(QEnterEvent* event) {
+void HoverPictureButton::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
-  PictureBox::enterEvent(event);
+  StaticPicture::enterEvent(event);
 }
 
-void PictureButton::leaveEvent(QEvent* event) {
+void HoverPictureButton::leaveEvent(QEvent* event) {
   hovered_ = false;
   update();
-  PictureBox::leaveEvent(event);
+  StaticPicture::leaveEvent(event);
 }
 
-void PictureButton::mousePressEvent(QMouseEvent* event) {
+void HoverPictureButton::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   update();
 }
 
-void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+void HoverPictureButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !pressed_) return;
   pressed_ = false;
   update();
   if (rect().contains(event->position().toPoint())) emit Clicked();
 }
 
-void PictureButton::changeEvent(QEvent* event) {
+void HoverPictureButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     pressed_ = false;
     update();
   }
-  PictureBox::changeEvent(event);
+  StaticPicture::changeEvent(event);
 }

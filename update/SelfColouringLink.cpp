@@ -1,4 +1,4 @@
-#include "update/LinkLabel.h"
+#include "update/SelfColouringLink.h"
 
 #include <QMouseEvent>
 
@@ -9,23 +9,23 @@ const QColor kPressedColour(255, 0, 0);
 
 }  // namespace
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+SelfColouringLink::SelfColouringLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
   setTextColour(kLinkColour);
 }
 
-void LinkLabel::setTextColour(const QColor& colour) {
+void SelfColouringLink::setTextColour(const QColor& colour) {
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, colour);
   setPalette(palette);
 }
 
-void LinkLabel::mousePressEvent(QMouseEvent* event) {
+void SelfColouringLink::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) setTextColour(kPressedColour);
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+void SelfColouringLink::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setTextColour(kLinkColour);
   if (rect().contains(event->position().toPoint())) emit Clicked();

@@ -1,25 +1,25 @@
-#include "client/ui/LinkLabel.h"
+#include "client/ui/MouseReportingLink.h"
 
 #include <QMouseEvent>
 
-LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+MouseReportingLink::MouseReportingLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
 }
 
-void LinkLabel::setColor(const QColor& color) {
+void MouseReportingLink::setColor(const QColor& color) {
   QPalette p = palette();
   p.setColor(QPalette::WindowText, color);
   setPalette(p);
 }
 
-void LinkLabel::mousePressEvent(QMouseEvent* event) {
+void MouseReportingLink::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   emit MouseDown();
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+void MouseReportingLink::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const bool click = pressed_ && rect().contains(event->position().toPoint());
   pressed_ = false;
@@ -27,7 +27,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (click) emit Click();
 }
 
-void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
+void MouseReportingLink::mouseMoveEvent(QMouseEvent* event) {
   emit MouseMove();
   event->ignore();  // the window's own hover rules see the move too
 }

@@ -26,7 +26,7 @@
 #include "client/tasks/MessionStore.h"
 #include "client/tasks/TaskRecord.h"
 #include "tests/support/SharedStage.h"
-#include "tests/tasks/VeltroctlFixture.h"
+#include "tests/cli/VeltroctlFixture.h"
 
 namespace {
 

@@ -5,17 +5,18 @@
 
 // A picture control of the skin: one SVG picture drawn at the control's size, reporting the
 // mouse as the windows' handlers expect it (left button, points in logical pixels of the
-// control). A disabled picture is drawn faded and reports nothing.
-class SkinImage : public QWidget {
+// control). It shows no state of its own: a pressed look is a second picture put in its place
+// (pressTwin). A disabled picture is drawn faded and reports nothing.
+class MouseReportingPicture : public QWidget {
   Q_OBJECT
  public:
-  explicit SkinImage(const QString& picture, QWidget* parent = nullptr);
+  explicit MouseReportingPicture(const QString& picture, QWidget* parent = nullptr);
 
   void setPicture(const QString& picture);
   // A pair's press: the pressed twin is shown in place of the normal picture and takes the
   // mouse, so the release reaches it (on a real screen a widget hidden under the pointer loses
   // its press, and the release would go nowhere).
-  static void pressTwin(SkinImage* normal, SkinImage* pressed);
+  static void pressTwin(MouseReportingPicture* normal, MouseReportingPicture* pressed);
   const QString& picture() const { return picture_; }
 
  signals:

@@ -1,4 +1,4 @@
-#include "client/startup/ClientStart.h"
+#include "client/startup/RunClient.h"
 
 #include <QApplication>
 #include <QPointer>

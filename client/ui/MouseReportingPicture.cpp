@@ -1,46 +1,47 @@
-#include "client/ui/SkinImage.h"
+#include "client/ui/MouseReportingPicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "client/ui/skin/SkinPicture.h"
 
-SkinImage::SkinImage(const QString& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+MouseReportingPicture::MouseReportingPicture(const QString& picture, QWidget* parent)
+    : QWidget(parent), picture_(picture) {
   setAttribute(Qt::WA_TranslucentBackground);
   // Hover handlers (the menu bar, the experience bar) need moves without a held button.
   setMouseTracking(true);
 }
 
-void SkinImage::setPicture(const QString& picture) {
+void MouseReportingPicture::setPicture(const QString& picture) {
   if (picture == picture_) return;
   picture_ = picture;
   update();
 }
 
-void SkinImage::paintEvent(QPaintEvent*) {
+void MouseReportingPicture::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!isEnabled()) painter.setOpacity(0.45);
   painter.drawPixmap(rect(), SkinPicture::pixmapFor(this, picture_, size()));
 }
 
-void SkinImage::mousePressEvent(QMouseEvent* event) {
+void MouseReportingPicture::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressed_ = true;
   emit MouseDown(event->position().x(), event->position().y());
 }
 
-void SkinImage::mouseMoveEvent(QMouseEvent* event) {
+void MouseReportingPicture::mouseMoveEvent(QMouseEvent* event) {
   emit MouseMove(event->position().x(), event->position().y());
   event->ignore();  // the window sees the move too (its hover rules close panels)
 }
 
-void SkinImage::pressTwin(SkinImage* normal, SkinImage* pressed) {
+void MouseReportingPicture::pressTwin(MouseReportingPicture* normal, MouseReportingPicture* pressed) {
   pressed->show();
   normal->hide();
   pressed->grabMouse();
 }
 
-void SkinImage::mouseReleaseEvent(QMouseEvent* event) {
+void MouseReportingPicture::mouseReleaseEvent(QMouseEvent* event) {
   if (QWidget::mouseGrabber() == this) releaseMouse();
   if (event->button() != Qt::LeftButton) return;
   // A picture shown by its twin's press (the pressed picture of a pair) gets the release
