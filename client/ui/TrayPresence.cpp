@@ -32,6 +32,7 @@ TrayPresence::TrayPresence(btn_loginout& window, frm_upload& panel) : QObject(&w
   MessionGO* runner = window_.runner();
   connect(runner, &MessionGO::StutesChange, this, &TrayPresence::statusChanged);
   connect(runner, &MessionGO::StutesChange, this, &TrayPresence::refresh);
+  connect(runner, &MessionGO::RunEnded, this, &TrayPresence::refresh);
   connect(&window_, &btn_loginout::loginFaceShown, this, &TrayPresence::refresh);
   if (!settingOn(kTrayKey) || !QSystemTrayIcon::isSystemTrayAvailable()) return;
 

@@ -137,6 +137,8 @@ QStringList DesktopBus::menu(const QString& click) const {
   return run(arguments);
 }
 
+QString DesktopBus::tooltip() const { return run({QStringLiteral("tooltip")}).value(0); }
+
 int DesktopBus::settle() const {
   const QStringList answer = run({QStringLiteral("settle")});
   bool ok = false;

@@ -59,6 +59,8 @@ class DesktopBus {
   // desktop_bus.py settle: the number of notifications recorded once the server has handled
   // every message that reached the bus before the question; -1 when it could not be asked.
   int settle() const;
+  // desktop_bus.py tooltip: the tool tip as a tray host shows it on hover.
+  QString tooltip() const;
 
  private:
   // desktop_bus.py with the arguments on the test's bus; its output lines.

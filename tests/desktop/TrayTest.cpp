@@ -133,7 +133,9 @@ TEST_F(TrayTest, AnUploadStartedFromTheMenuEndsAndIsNotifiedUnlessTurnedOff) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return registeredFiles() == registered + 1; }, 60000))
         << "the upload did not reach its registration";
     ++registered;
-    // The run has ended: the notification, if any, left before the menu's answer.
+    // The run has ended and the icon says so on hover, without its menu being opened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bus.tooltip().contains(QStringLiteral("正在上传")); }, 10000)) << bus.tooltip().toStdString();
+    // The notification, if any, left before the menu's answer.
     EXPECT_TRUE(menuShows(QStringLiteral("停止上传\tdisabled"))) << bus.menu().join('\n').toStdString();
     EXPECT_EQ(bus.settle(), notifiedBefore + (c.notifications ? 1 : 0));
     const QStringList notes = bus.recorded(QStringLiteral("notifications"));

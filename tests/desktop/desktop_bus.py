@@ -10,6 +10,9 @@ menu LABEL...: prints the registered item's tool tip title and its menu ("label<
 lines); with a label, clicks that entry first. Asks the menu to update first, as a tray host
 does before it shows it.
 
+tooltip: prints the registered item's tool tip title as a tray host shows it on hover,
+without opening the menu.
+
 settle: prints how many notifications the server has recorded, once it has handled every
 message that reached the bus before this question.
 """
@@ -136,15 +139,29 @@ def labels(layout, out):
     return out
 
 
-def menu(click):
-    bus = dbus.SessionBus()
+def last_item(bus):
+    """The bus name and object of the item registered last, or None."""
     watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
     items = watcher.Get(WATCHER, "RegisteredStatusNotifierItems", dbus_interface=PROPS)
     if not items:
+        return None, None
+    service, _, path = str(items[-1]).partition("/")
+    return service, bus.get_object(service, "/" + path if path else "/StatusNotifierItem")
+
+
+def tooltip():
+    _, item_object = last_item(dbus.SessionBus())
+    if item_object is None:
         return 1
-    item = str(items[-1])
-    service, _, path = item.partition("/")
-    item_object = bus.get_object(service, "/" + path if path else "/StatusNotifierItem")
+    print(str(item_object.Get("org.kde.StatusNotifierItem", "ToolTip", dbus_interface=PROPS)[2]))
+    return 0
+
+
+def menu(click):
+    bus = dbus.SessionBus()
+    service, item_object = last_item(bus)
+    if item_object is None:
+        return 1
     menu_path = item_object.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=PROPS)
     menu_object = bus.get_object(service, menu_path)
     menu_object.AboutToShow(0, dbus_interface="com.canonical.dbusmenu")
@@ -173,5 +190,7 @@ if __name__ == "__main__":
         serve(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "settle":
         sys.exit(settle())
+    elif sys.argv[1] == "tooltip":
+        sys.exit(tooltip())
     else:
         sys.exit(menu(sys.argv[2] if len(sys.argv) > 2 else ""))
