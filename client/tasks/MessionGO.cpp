@@ -69,6 +69,11 @@ void MessionGO::setRetryDelays(int firstMs, int maxMs) {
 
 void MessionGO::GO() {
   if (Running_) return;
+  runQueue();
+  emit RunEnded();
+}
+
+void MessionGO::runQueue() {
   const RunLock runLock;
   if (!runLock.held()) {
     emit StutesChange(RunLock::kBusyMessage);

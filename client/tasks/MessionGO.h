@@ -29,7 +29,8 @@ class MessionGO : public QObject {
   explicit MessionGO(QObject* parent = nullptr);
   ~MessionGO() override;
 
-  // Runs tasks until none is left or Abort; returns at once when a run is active.
+  // Runs tasks until none is left or Abort, then tells RunEnded; returns at once when a run is
+  // active.
   void GO();
   // Stops the run: a sending in progress fails at its next socket test.
   void Abort();
@@ -68,6 +69,9 @@ class MessionGO : public QObject {
  signals:
   void StutesChange(const QString& StutesText);
   void FileUpLoadFinished();
+  // A run started by GO is over (UpLoading() is false): the last status text came while it
+  // was still running, so what shows the run's state is brought up to date here.
+  void RunEnded();
 
  protected:
   // The existence test just before a sending. The checks before it already refuse a missing
@@ -78,6 +82,9 @@ class MessionGO : public QObject {
 
  private:
   enum class Step { Send, Register };
+
+  // The body of GO: the run, under its lock.
+  void runQueue();
 
   // Runs the current task from the sending or from the registration on, to its end.
   void runTask(Step from);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class MessionGO;
+class QScreen;
 class WebView;
 
 // The seams between the main window and the windows it hosts or hands over to, so each can be
@@ -46,4 +47,6 @@ class MiniBarHost {
   virtual bool mainWindowVisible() const = 0;
   // Brings the main window back (the bar's restore icon).
   virtual void restoreMainWindow() = 0;
+  // The screen the main window was on, where the bar opens; none: the bar's own.
+  virtual QScreen* mainWindowScreen() const { return nullptr; }
 };

@@ -147,10 +147,24 @@ void styleLabel(QLabel* label, const QColor& colour) {
   label->setPalette(palette);
 }
 
-double screenWidthTwips(const QWidget* widget) {
-  const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-  return screen ? Twips::fromPx(screen->geometry().width()) : 0;
+// The part of the screen the bar may use, in twips. Its top line may go past the screen's top
+// only where nothing lies beyond: not a panel, not another screen above.
+MiniBarPlacement::ScreenArea areaOf(const QScreen* screen) {
+  if (!screen) return {};
+  const QRect whole = screen->geometry();
+  const QRect available = screen->availableGeometry();
+  bool desktopEdge = available.top() == whole.top();
+  const QRect justAbove(whole.left(), whole.top() - 1, whole.width(), 1);
+  for (const QScreen* other : QGuiApplication::screens()) {
+    if (other != screen && other->geometry().intersects(justAbove)) desktopEdge = false;
+  }
+  return {QRectF(Twips::fromPx(available.x()), Twips::fromPx(available.y()), Twips::fromPx(available.width()),
+                 Twips::fromPx(available.height())),
+          desktopEdge};
 }
+
+QPoint toPx(QPointF twips) { return {Twips::toPx(twips.x()), Twips::toPx(twips.y())}; }
+QPointF toTwips(QPoint px) { return {Twips::fromPx(px.x()), Twips::fromPx(px.y())}; }
 
 void openPage(const QString& page) { frontend().openAddress(QUrl(Variable::SiteRoot() + page)); }
 
@@ -222,11 +236,26 @@ MinFrame::MinFrame(MiniBarHost& host, QWidget* parent)
   timer2_.setInterval(500);
   connect(&timer2_, &QTimer::timeout, this, &MinFrame::Timer2_Timer);
 
-  // Load: at the top, 0.68 of the way across the room beside it, then the level.
+  // Load: at the top of the main window's screen, 0.68 of the way across the room beside it,
+  // then the level.
   TickCount_ = 0;
   MsgFlash_ = BhFlash_ = false;
-  place_ = QPoint(Twips::toPx(MiniBarPlacement::loadLeft(screenWidthTwips(this))), 0);
+  QScreen* screen = host_.mainWindowScreen() ? host_.mainWindowScreen() : this->screen();
+  if (screen) setScreen(screen);
+  place_ = toPx(MiniBarPlacement::opening(areaOf(screen), Twips::fromPx(width())));
   move(place_);
+  // A screen that changes size, gets a panel, goes or comes keeps the bar on what is left.
+  const auto watchScreen = [this](QScreen* watched) {
+    connect(watched, &QScreen::geometryChanged, this, &MinFrame::keepOnScreen);
+    connect(watched, &QScreen::availableGeometryChanged, this, &MinFrame::keepOnScreen);
+  };
+  for (QScreen* each : QGuiApplication::screens()) watchScreen(each);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* added) {
+    watchScreen(added);
+    keepOnScreen();
+  });
+  // Queued: the bar's window is moved to another screen after the signal.
+  connect(qApp, &QGuiApplication::screenRemoved, this, &MinFrame::keepOnScreen, Qt::QueuedConnection);
   ShowLevelInfo();
   timer1_.start();
   timer2_.start();
@@ -357,9 +386,23 @@ void MinFrame::setHeightTwips(double twips) {
 }
 
 void MinFrame::Activate() {
-  place_.setY(Twips::toPx(MiniBarPlacement::kTopEdge));
+  // At the top edge, on the screen as it is now (it may have changed while the bar was hidden).
+  place_ = toPx(MiniBarPlacement::kept(toTwips(place_), areaOf(placeScreen()), Twips::fromPx(width())));
   move(place_);
   SetTransparent(this, kOpacity, kKeyColour);
+}
+
+QScreen* MinFrame::placeScreen() const {
+  if (QScreen* under = QGuiApplication::screenAt(QRect(place_, size()).center())) return under;
+  return screen() ? screen() : QGuiApplication::primaryScreen();
+}
+
+void MinFrame::keepOnScreen() {
+  if (!isVisible() || dragging_) return;
+  const QPoint kept = toPx(MiniBarPlacement::kept(toTwips(place_), areaOf(placeScreen()), Twips::fromPx(width())));
+  if (kept == place_) return;
+  place_ = kept;
+  move(place_);
 }
 
 bool MinFrame::event(QEvent* event) {
@@ -396,9 +439,8 @@ void MinFrame::DragBar(bool snap) {
 void MinFrame::dropped() {
   dragging_ = false;
   if (!snapOnDrop_) return;
-  const QPointF at = MiniBarPlacement::snapped(QPointF(Twips::fromPx(place_.x()), Twips::fromPx(place_.y())),
-                                               screenWidthTwips(this), Twips::fromPx(width()));
-  place_ = QPoint(Twips::toPx(at.x()), Twips::toPx(at.y()));
+  // On the screen it was dropped on.
+  place_ = toPx(MiniBarPlacement::snapped(toTwips(place_), areaOf(placeScreen()), Twips::fromPx(width())));
   move(place_);
 }
 

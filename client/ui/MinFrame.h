@@ -8,6 +8,7 @@
 
 class MiniBarHost;
 class QLabel;
+class QScreen;
 class QWindow;
 
 // The mini status bar: a thin, borderless, always-on-top strip along the top edge of the screen
@@ -77,6 +78,10 @@ class MinFrame final : public QWidget {
   void showNotice(const QString& text);
   void setHeightTwips(double twips);
   void dropped();
+  // The screen under the bar's place (or the window's own when the place is on none).
+  QScreen* placeScreen() const;
+  // Back onto its screen's available area at the top edge, when that changed under the bar.
+  void keepOnScreen();
 
   MiniBarHost& host_;
   QLabel* content_;

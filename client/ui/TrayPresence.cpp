@@ -32,6 +32,7 @@ TrayPresence::TrayPresence(btn_loginout& window, frm_upload& panel) : QObject(&w
   MessionGO* runner = window_.runner();
   connect(runner, &MessionGO::StutesChange, this, &TrayPresence::statusChanged);
   connect(runner, &MessionGO::StutesChange, this, &TrayPresence::refresh);
+  connect(runner, &MessionGO::RunEnded, this, &TrayPresence::refresh);
   connect(&window_, &btn_loginout::loginFaceShown, this, &TrayPresence::refresh);
   if (!settingOn(kTrayKey) || !QSystemTrayIcon::isSystemTrayAvailable()) return;
 
@@ -88,10 +89,12 @@ void TrayPresence::refresh() {
 
 void TrayPresence::statusChanged(const QString& text) {
   if (!notify_) return;
-  const QString file = QFileInfo(window_.runner()->FileName()).fileName();
-  if (text == QLatin1String("文件上传成功.")) {
+  // The file's own name, with its extension, as the user picked it.
+  const QString file = QFileInfo(window_.runner()->CurrentTask().LocalFile()).fileName();
+  // The runner's texts are not Latin-1: compared as UTF-16, never as QLatin1String bytes.
+  if (text == u"文件上传成功.") {
     DesktopNotifier::notify(QStringLiteral("上传完成"), file);
-  } else if (text == QLatin1String("文件上传失败。") || text.startsWith(QLatin1String("文件登记失败："))) {
+  } else if (text == u"文件上传失败。" || text.startsWith(u"文件登记失败：")) {
     DesktopNotifier::notify(QStringLiteral("上传失败"), file.isEmpty() ? text : file + QStringLiteral("\n") + text);
   }
 }

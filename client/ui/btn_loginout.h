@@ -96,6 +96,7 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   // MiniBarHost
   bool mainWindowVisible() const override { return isVisible() && !isMinimized(); }
   void restoreMainWindow() override;
+  QScreen* mainWindowScreen() const override { return screen(); }
 
   // The parts, for whoever drives the window (tests, the screenshot faces).
   LoginPanel* loginPanel() const { return loginPanel_; }

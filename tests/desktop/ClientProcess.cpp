@@ -62,6 +62,10 @@ bool ClientFolder::waitFor(QProcess& client, const QByteArray& text, int limitMs
   return false;
 }
 
+void ClientFolder::endAll() {
+  for (auto& [client, said] : clients_) kill(*client);
+}
+
 QByteArray ClientFolder::said(const QProcess& client) const {
   for (const auto& [process, said] : clients_) {
     if (process.get() == &client) return said;
@@ -117,14 +121,27 @@ QStringList DesktopBus::recorded(const QString& what) const {
   return QString::fromUtf8(folder_.read(what)).split(u'\n', Qt::SkipEmptyParts);
 }
 
-QStringList DesktopBus::menu(const QString& click) const {
+QStringList DesktopBus::run(const QStringList& arguments) const {
   QProcess tool;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
   tool.setProcessEnvironment(env);
-  QStringList arguments{kDesktopBus, QStringLiteral("menu")};
-  if (!click.isEmpty()) arguments << click;
-  tool.start(kPython, arguments);
+  tool.start(kPython, QStringList{kDesktopBus} + arguments);
   if (!tool.waitForFinished(30000)) tool.kill();
   return QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList DesktopBus::menu(const QString& click) const {
+  QStringList arguments{QStringLiteral("menu")};
+  if (!click.isEmpty()) arguments << click;
+  return run(arguments);
+}
+
+QString DesktopBus::tooltip() const { return run({QStringLiteral("tooltip")}).value(0); }
+
+int DesktopBus::settle() const {
+  const QStringList answer = run({QStringLiteral("settle")});
+  bool ok = false;
+  const int count = answer.isEmpty() ? -1 : answer.first().toInt(&ok);
+  return ok ? count : -1;
 }

@@ -31,6 +31,8 @@ class ClientFolder {
   QByteArray said(const QProcess& client) const;
   // Ends a client as a window manager's close would not: at once.
   static void kill(QProcess& client);
+  // Ends every client started so far, at once.
+  void endAll();
 
  private:
   TestFolder folder_;
@@ -54,8 +56,16 @@ class DesktopBus {
   QStringList recorded(const QString& what) const;
   // desktop_bus.py menu [LABEL]: the tray icon's tool tip and menu lines.
   QStringList menu(const QString& click = {}) const;
+  // desktop_bus.py settle: the number of notifications recorded once the server has handled
+  // every message that reached the bus before the question; -1 when it could not be asked.
+  int settle() const;
+  // desktop_bus.py tooltip: the tool tip as a tray host shows it on hover.
+  QString tooltip() const;
 
  private:
+  // desktop_bus.py with the arguments on the test's bus; its output lines.
+  QStringList run(const QStringList& arguments) const;
+
   TestFolder folder_;
   QProcess daemon_;
   QProcess standIns_;

@@ -7,7 +7,14 @@ notifications to DIR/notifications, one JSON document a line. Prints "ready" onc
 are owned; ends by itself after SECONDS.
 
 menu LABEL...: prints the registered item's tool tip title and its menu ("label<TAB>enabled"
-lines); with a label, clicks that entry first.
+lines); with a label, clicks that entry first. Asks the menu to update first, as a tray host
+does before it shows it.
+
+tooltip: prints the registered item's tool tip title as a tray host shows it on hover,
+without opening the menu.
+
+settle: prints how many notifications the server has recorded, once it has handled every
+message that reached the bus before this question.
 """
 import json
 import os
@@ -21,6 +28,7 @@ from gi.repository import GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 NOTIFICATIONS = "org.freedesktop.Notifications"
+RECORDER = "test.veltro.Recorder"
 PROPS = "org.freedesktop.DBus.Properties"
 
 
@@ -95,6 +103,12 @@ class Notifications(dbus.service.Object):
         record(self.folder, "notifications", {"app": str(app), "icon": str(icon), "summary": str(summary), "body": str(body)})
         return dbus.UInt32(self.count)
 
+    # Messages are handled in the order the bus delivers them: what reached it before this
+    # question has been recorded when it is answered.
+    @dbus.service.method(RECORDER, out_signature="u")
+    def Recorded(self):
+        return dbus.UInt32(self.count)
+
     @dbus.service.method(NOTIFICATIONS, out_signature="as")
     def GetCapabilities(self):
         return ["body"]
@@ -125,18 +139,33 @@ def labels(layout, out):
     return out
 
 
-def menu(click):
-    bus = dbus.SessionBus()
+def last_item(bus):
+    """The bus name and object of the item registered last, or None."""
     watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
     items = watcher.Get(WATCHER, "RegisteredStatusNotifierItems", dbus_interface=PROPS)
     if not items:
+        return None, None
+    service, _, path = str(items[-1]).partition("/")
+    return service, bus.get_object(service, "/" + path if path else "/StatusNotifierItem")
+
+
+def tooltip():
+    _, item_object = last_item(dbus.SessionBus())
+    if item_object is None:
         return 1
-    item = str(items[-1])
-    service, _, path = item.partition("/")
-    item_object = bus.get_object(service, "/" + path if path else "/StatusNotifierItem")
-    tip = item_object.Get("org.kde.StatusNotifierItem", "ToolTip", dbus_interface=PROPS)
+    print(str(item_object.Get("org.kde.StatusNotifierItem", "ToolTip", dbus_interface=PROPS)[2]))
+    return 0
+
+
+def menu(click):
+    bus = dbus.SessionBus()
+    service, item_object = last_item(bus)
+    if item_object is None:
+        return 1
     menu_path = item_object.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=PROPS)
     menu_object = bus.get_object(service, menu_path)
+    menu_object.AboutToShow(0, dbus_interface="com.canonical.dbusmenu")
+    tip = item_object.Get("org.kde.StatusNotifierItem", "ToolTip", dbus_interface=PROPS)
     _, layout = menu_object.GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
     entries = labels(layout, [])
     if click:
@@ -150,8 +179,18 @@ def menu(click):
     return 0
 
 
+def settle():
+    server = dbus.SessionBus().get_object(NOTIFICATIONS, "/org/freedesktop/Notifications")
+    print(int(server.Recorded(dbus_interface=RECORDER)))
+    return 0
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "serve":
         serve(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "settle":
+        sys.exit(settle())
+    elif sys.argv[1] == "tooltip":
+        sys.exit(tooltip())
     else:
         sys.exit(menu(sys.argv[2] if len(sys.argv) > 2 else ""))

@@ -66,6 +66,23 @@ TEST_F(TaskRunnerTest, SendsRegistersAndDeletesTheTask) {
   EXPECT_EQ(UpQuerer::CheckFileTag(task.FETag()), QString::number(held[0].toObject()[QStringLiteral("fid")].toInt()));
 }
 
+// The run's end is told once, after the last status text, when the runner is idle; a GO while
+// a run is active tells nothing.
+TEST_F(TaskRunnerTest, TheEndOfARunIsToldOnceWhenIdle) {
+  addTask(QStringLiteral("end.bin"), 20000);
+  QList<bool> endedWhileUploading;
+  qsizetype statusesAtEnd = -1;
+  QObject::connect(runner.get(), &MessionGO::RunEnded, [&] {
+    endedWhileUploading << runner->UpLoading();
+    statusesAtEnd = statuses.size();
+  });
+  QObject::connect(runner.get(), &MessionGO::StutesChange, [&] { runner->GO(); });
+  runner->GO();
+  EXPECT_EQ(endedWhileUploading, QList<bool>{false});
+  EXPECT_EQ(statusesAtEnd, statuses.size());
+  EXPECT_EQ(statuses.value(statuses.size() - 1), QStringLiteral("完成."));
+}
+
 TEST_F(TaskRunnerTest, AFileTheServiceHoldsIsRegisteredWithoutFtp) {
   MessionInfo task;
   task.setLocalFile(makeFile(QStringLiteral("held.bin"), 5000));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -190,32 +191,85 @@ class MinFrameTest : public TaskRunnerTest {
   QPointer<MinFrame> bar;
 };
 
-TEST(MiniBarPlacementTest, OpensAtTheTopTwoThirdsAcross) {
-  // A 1024-pixel screen is 15360 twips wide.
-  EXPECT_DOUBLE_EQ(MiniBarPlacement::loadLeft(15360), 7435.8);
-  EXPECT_DOUBLE_EQ(MiniBarPlacement::loadLeft(15360, 4425), 7435.8);
-  EXPECT_DOUBLE_EQ(MiniBarPlacement::loadLeft(19200), (19200 - 4425) * 0.68);
+// A screen's area in twips from pixels; the top is the desktop's edge unless told.
+MiniBarPlacement::ScreenArea area(int left, int top, int width, int height, bool desktopEdge = true) {
+  return {QRectF(Twips::fromPx(left), Twips::fromPx(top), Twips::fromPx(width), Twips::fromPx(height)), desktopEdge};
+}
+
+TEST(MiniBarPlacementTest, OpensAtTheTopOfTheFreeAreaTwoThirdsAcross) {
+  struct Case {
+    const char* what;
+    MiniBarPlacement::ScreenArea area;
+    double left, top;
+  };
+  // A 1024-pixel screen is 15360 twips wide: (15360 − 4425) × 0.68 = 7435.8.
+  const Case cases[] = {
+      {"whole screen", area(0, 0, 1024, 768), 7435.8, 0},
+      {"below a 30-pixel top panel", area(0, 30, 1024, 738, false), 7435.8, 450},
+      {"beside a 64-pixel dock on the left", area(64, 0, 960, 768), 960 + (14400 - 4425) * 0.68, 0},
+      {"a second screen to the right", area(1280, 0, 1024, 768), 19200 + 7435.8, 0},
+      {"a second screen below a panel", area(1280, 24, 1024, 744, false), 19200 + 7435.8, 360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointF at = MiniBarPlacement::opening(c.area);
+    EXPECT_DOUBLE_EQ(at.x(), c.left);
+    EXPECT_DOUBLE_EQ(at.y(), c.top);
+  }
 }
 
 TEST(MiniBarPlacementTest, ADropSnapsToTheTopAndToANearEdge) {
   struct Case {
     double left, top;
-    double screen;
-    double endsLeft;
+    MiniBarPlacement::ScreenArea area;
+    double endsLeft, endsTop;
   };
   // 15360 twips wide: the right edge's snap zone starts at 15360 − 4425 − 500 = 10435.
+  const MiniBarPlacement::ScreenArea plain = area(0, 0, 1024, 768);
+  // Below a 30-pixel panel (450 twips), beside a 64-pixel dock (960 twips).
+  const MiniBarPlacement::ScreenArea panelled = area(64, 30, 960, 738, false);
+  // A second screen at 1280, 320 pixels wide (4800 twips): too narrow for both rules.
+  const MiniBarPlacement::ScreenArea narrow = area(1280, 0, 320, 240);
   const Case cases[] = {
-      {400, 300, 15360, 0},        {500, 0, 15360, 0},          {501, -30, 15360, 501},
-      {600, 2000, 15360, 600},     {-900, 10, 15360, 0},        {10434, 45, 15360, 10434},
-      {10435, 45, 15360, 10935},   {14000, 0, 15360, 10935},    {20000, 0, 15360, 10935},
-      // Too narrow for both rules: the right edge wins.
-      {300, 0, 4800, 375},
+      {400, 300, plain, 0, -30},          {500, 0, plain, 0, -30},         {501, -30, plain, 501, -30},
+      {600, 2000, plain, 600, -30},       {-900, 10, plain, 0, -30},       {10434, 45, plain, 10434, -30},
+      {10435, 45, plain, 10935, -30},     {14000, 0, plain, 10935, -30},   {20000, 0, plain, 10935, -30},
+      // Never over the panel, never over the dock: the area's edges are the snap edges.
+      {1000, 0, panelled, 960, 450},      {1461, 0, panelled, 1461, 450},  {0, 300, panelled, 960, 450},
+      {10434, -30, panelled, 10434, 450}, {10435, 0, panelled, 10935, 450},
+      // The right edge wins, so the restore icon stays on the screen.
+      {19500, 0, narrow, 19200 + 4800 - 4425, -30},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.left << " on " << c.screen);
-    const QPointF at = MiniBarPlacement::snapped({c.left, c.top}, c.screen);
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " on " << c.area.available.left() << ","
+                                    << c.area.available.top() << " " << c.area.available.width());
+    const QPointF at = MiniBarPlacement::snapped({c.left, c.top}, c.area);
     EXPECT_DOUBLE_EQ(at.x(), c.endsLeft);
-    EXPECT_DOUBLE_EQ(at.y(), -30);
+    EXPECT_DOUBLE_EQ(at.y(), c.endsTop);
+  }
+}
+
+TEST(MiniBarPlacementTest, AChangedScreenKeepsTheBarOnItsFreeArea) {
+  struct Case {
+    const char* what;
+    double left;
+    MiniBarPlacement::ScreenArea area;
+    double endsLeft, endsTop;
+  };
+  const Case cases[] = {
+      // No snapping: a bar well inside stays where it is, at the top edge.
+      {"unchanged", 300, area(0, 0, 1024, 768), 300, -30},
+      {"a panel came along the top", 300, area(0, 30, 1024, 738, false), 300, 450},
+      {"the screen shrank to 800 pixels", 10047, area(0, 0, 800, 600), 12000 - 4425, -30},
+      {"its screen went: on the one left", 25000, area(0, 0, 1280, 1024), 19200 - 4425, -30},
+      {"a dock came on the left", 100, area(64, 0, 960, 768), 960, -30},
+      {"another screen above it", 300, area(0, 1024, 1280, 1024, false), 300, 15360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointF at = MiniBarPlacement::kept({c.left, -30}, c.area);
+    EXPECT_DOUBLE_EQ(at.x(), c.endsLeft);
+    EXPECT_DOUBLE_EQ(at.y(), c.endsTop);
   }
 }
 
@@ -224,7 +278,7 @@ TEST_F(MinFrameTest, OpensAsATopMostStripAtItsPlaceOnTheScreen) {
   showBar();
   const int screenWidth = bar->screen()->geometry().width();
   // Left (screen − bar) × 0.68 in twips, top two pixels above the screen once shown.
-  EXPECT_EQ(bar->pos(), QPoint(Twips::toPx(MiniBarPlacement::loadLeft(Twips::fromPx(screenWidth))), -2));
+  EXPECT_EQ(bar->pos(), QPoint(Twips::toPx((Twips::fromPx(screenWidth) - MiniBarPlacement::kWidth) * 0.68), -2));
   if (screenWidth == 1280) {
     EXPECT_EQ(bar->x(), 670);  // (19200 − 4425) × 0.68 = 10047 twips
   }
@@ -677,9 +731,61 @@ class MinFrameUnderWindowManagerTest : public MinFrameTest {
   std::optional<WindowManager> wm;
 };
 
+// A panel along the top of the screen, as a desktop's: a dock window that asks the window
+// manager to keep `height` pixels free for it (_NET_WM_STRUT_PARTIAL), so the screen's
+// available area starts below it.
+class TopPanel {
+ public:
+  explicit TopPanel(int height) {
+    const int width = QGuiApplication::primaryScreen()->geometry().width();
+    panel_.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    panel_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    panel_.setGeometry(0, 0, width, height);
+    const QString strut = QStringLiteral("0, 0, %1, 0, 0, 0, 0, 0, 0, %2, 0, 0").arg(height).arg(width - 1);
+    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel_.winId()), QStringLiteral("-f"),
+                                               QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                               QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut});
+    panel_.show();
+  }
+  void close() { panel_.close(); }
+
+ private:
+  QWidget panel_;
+};
+
+TEST_F(MinFrameUnderWindowManagerTest, ATopPanelKeepsTheBarBelowIt) {
+  QScreen* screen = bar->screen();
+  const int left = bar->x();
+  ASSERT_EQ(bar->y(), -2);
+  // A panel comes while the bar is shown: the bar moves below it, where it was across.
+  std::optional<TopPanel> panel(std::in_place, 30);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry().top() == 30; }, 10000))
+      << "the window manager left the area at " << screen->availableGeometry().top();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return placedAt(QPoint(left, 30)); }, 5000)) << where();
+
+  // A new bar opens below it and keeps there once active.
+  delete bar.data();
+  bar = new MinFrame(*host);
+  stopTimers();
+  ASSERT_NO_FATAL_FAILURE(showManaged());
+  ASSERT_NO_FATAL_FAILURE(expectPlacedAt(QPoint(left, 30)));
+
+  // Dropped near the top left corner: flush with the panel's lower edge, not over it.
+  const QPoint grab = bar->mapToGlobal(QPoint(20, 10));
+  sendMouse(bar, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+  sendMouse(bar, QEvent::MouseMove, QPoint(30, 5), Qt::LeftButton);
+  sendMouse(bar, QEvent::MouseButtonRelease, QPoint(30, 5), Qt::NoButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return placedAt(QPoint(0, 30)); }, 5000)) << where();
+
+  // The panel goes: back to the screen's edge.
+  panel.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->availableGeometry().top() == 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return placedAt(QPoint(0, -2)); }, 5000)) << where();
+}
+
 TEST_F(MinFrameUnderWindowManagerTest, EveryNewBarOpensAtItsPlace) {
   const int screenWidth = bar->screen()->geometry().width();
-  const QPoint place(Twips::toPx(MiniBarPlacement::loadLeft(Twips::fromPx(screenWidth))), -2);
+  const QPoint place(Twips::toPx((Twips::fromPx(screenWidth) - MiniBarPlacement::kWidth) * 0.68), -2);
   // A new bar each time, as each minimising makes one.
   for (int count = 1; count <= 60; ++count) {
     SCOPED_TRACE(testing::Message() << "bar " << count);
