@@ -109,7 +109,8 @@ FileLock::Result FileLock::lock(Wait wait) {
 
 FileLock::Result FileLock::waitWithin(std::chrono::milliseconds limit) {
   const bool unlimited = limit == std::chrono::milliseconds::max();
-  const auto deadline = unlimited ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + limit;
+  const auto deadline =
+      unlimited ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + limit;
   std::optional<WakeTimer> timer;
   if (!unlimited) {
     timer.emplace(limit);

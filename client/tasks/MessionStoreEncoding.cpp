@@ -40,9 +40,9 @@ bool isAscii(const xmlChar* text) {
 // The shape every store this program writes has: the declaration without "standalone", then the
 // document element alone, without attributes or namespaces, under a plain name.
 bool hasPlainShape(xmlDoc* doc, xmlNode* root) {
-  return doc->version && xmlStrEqual(doc->version, X("1.0")) && doc->standalone != 0 && doc->standalone != 1 && !doc->intSubset &&
-         !doc->extSubset && doc->children == root && doc->last == root && !root->properties && !root->nsDef &&
-         !root->ns && isAscii(root->name);
+  return doc->version && xmlStrEqual(doc->version, X("1.0")) && doc->standalone != 0 && doc->standalone != 1 &&
+         !doc->intSubset && !doc->extSubset && doc->children == root && doc->last == root && !root->properties &&
+         !root->nsDef && !root->ns && isAscii(root->name);
 }
 
 struct XmlBufferFree {
@@ -66,7 +66,8 @@ Parsed parse(const QByteArray& bytes) {
   // cannot read goes to the converter, so a damaged file is judged as before.
   const std::optional<QByteArray> utf8 = encoding ? Cp936::toUtf8(bytes) : std::nullopt;
   const QByteArray& text = utf8 ? *utf8 : bytes;
-  xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, utf8 ? "UTF-8" : encoding, options);
+  xmlDoc* doc =
+      xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, utf8 ? "UTF-8" : encoding, options);
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
@@ -143,7 +144,8 @@ bool StoreText::encodeWhole(xmlDoc* doc) {
     at = end + 3;
   }
   const QByteArrayView rest = all.sliced(at);
-  const bool bareEnd = rest.endsWith('\n') && !rest.endsWith("\r\n") && !(rest.size() == 1 && at > 0 && all[at - 1] == '\r');
+  const bool bareEnd =
+      rest.endsWith('\n') && !rest.endsWith("\r\n") && !(rest.size() == 1 && at > 0 && all[at - 1] == '\r');
   if (bareEnd) parts_ << rest.chopped(1) << QByteArrayView("\r\n");
   else parts_ << rest;
   return true;

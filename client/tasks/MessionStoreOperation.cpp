@@ -147,23 +147,27 @@ bool Operation::startFresh() {
 bool Operation::moveAside(const QString& reason) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = path_ + QStringLiteral(".broken-") + stamp;
-  for (int n = 2; QFileInfo::exists(aside); ++n) aside = path_ + QStringLiteral(".broken-") + stamp + QStringLiteral("-%1").arg(n);
+  for (int n = 2; QFileInfo::exists(aside); ++n)
+    aside = path_ + QStringLiteral(".broken-") + stamp + QStringLiteral("-%1").arg(n);
   if (!QFile::rename(path_, aside)) {
-    failure_ = {QStringLiteral("路径/文件访问错误（任务列表文件无法读取，也无法移开：") + reason + QStringLiteral("）"), 75};
+    failure_ = {QStringLiteral("路径/文件访问错误（任务列表文件无法读取，也无法移开：") + reason + QStringLiteral("）"),
+                75};
     return false;
   }
   if (!startFresh()) return false;
   const QString name = QFileInfo(aside).fileName();
   Variable::WriteLog(kMarkLoad + QStringLiteral(" 任务列表文件无法读取（%1），已移到 %2，并新建了空的任务列表。"),
                      {reason, aside});
-  notice_ = QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name + QStringLiteral("，并新建了空的任务列表。");
+  notice_ = QStringLiteral("任务列表文件已损坏，无法读取。原文件已保存为 ") + name +
+            QStringLiteral("，并新建了空的任务列表。");
   return true;
 }
 
 bool Operation::save() {
   StoreText text;
   const auto kept = keptStores().find(path_);
-  const bool plain = kept != keptStores().end() && kept->second.doc.get() == doc_ && text.encodePlain(doc_, kept->second.childText);
+  const bool plain =
+      kept != keptStores().end() && kept->second.doc.get() == doc_ && text.encodePlain(doc_, kept->second.childText);
   if (!plain && !text.encodeWhole(doc_)) {
     failure_ = {QStringLiteral("内存不足"), 7};
     forget();

@@ -29,7 +29,8 @@ constexpr AtomicFile::Access kStoreAccess = AtomicFile::Access::Private;
 // One operation on the store: holds its lock from load to save.
 class Operation {
  public:
-  explicit Operation(QString path) : path_(std::move(path)), lock_(QFile::encodeName(path_ + QStringLiteral(".lock")).toStdString()) {}
+  explicit Operation(QString path)
+      : path_(std::move(path)), lock_(QFile::encodeName(path_ + QStringLiteral(".lock")).toStdString()) {}
   // The user hears of a recovered store only once the store is free again.
   ~Operation();
   Operation(const Operation&) = delete;

@@ -149,9 +149,11 @@ bool runnable(xmlDoc* doc, xmlNode* record) {
     // XPath trims only these; plain digits are decided here, anything else by XPath itself.
     qsizetype from = 0, to = text.size();
     while (from < to && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n')) ++from;
-    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' || text[to - 1] == '\n')) --to;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' || text[to - 1] == '\n'))
+      --to;
     const QByteArrayView digits = QByteArrayView(text).sliced(from, to - from);
-    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    if (!digits.isEmpty() &&
+        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
       qsizetype lead = 0;
       while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
       if (digits.sliced(lead) != QByteArrayView("3")) return true;

@@ -29,7 +29,9 @@ inline const Failure kBadArgument{QStringLiteral("无效的过程调用或参数
 
 inline const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-inline QString fromXml(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+inline QString fromXml(const xmlChar* text) {
+  return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
 
 // XML 1.0 allows tab, line feed, carriage return and everything from space on, except the
 // non-characters FFFE/FFFF and unpaired surrogates. Anything else would make the file unreadable.
@@ -51,7 +53,8 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
 // than the rest of a read on a large store. What they match is exactly what the expressions do.
 inline bool isElement(const xmlNode* n, const char* name) {
   // The first letter decides most comparisons without a call into the library.
-  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && n->name[0] == xmlChar(name[0]) && xmlStrEqual(n->name, X(name));
+  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && n->name[0] == xmlChar(name[0]) &&
+         xmlStrEqual(n->name, X(name));
 }
 
 inline QByteArray contentOf(xmlNode* n) {

@@ -21,9 +21,9 @@ struct WaitingRemovals {
   QStringList tags;
   std::vector<std::function<void()>> onWritten;
   QDeadlineTimer due{QDeadlineTimer::Forever};  // when they must be in the file
-  bool timerSet = false;                         // one timer at a time writes them
-  int failedWrites = 0;                          // in a row
-  QString problem;                               // why the latest write failed
+  bool timerSet = false;                        // one timer at a time writes them
+  int failedWrites = 0;                         // in a row
+  QString problem;                              // why the latest write failed
 };
 
 std::map<QString, WaitingRemovals>& waitingRemovals();

@@ -10,7 +10,8 @@ ftpCtrl::RemoteChoice ask(ftpCtrl::RemoteFound found) {
         frontend().messageBox(ftpCtrl::kRemoteLargerQuestion, kProgramTitle, MsgIcon::None, MsgButtons::OkCancel);
     return answer == MsgAnswer::Cancel ? ftpCtrl::RemoteChoice::GiveUp : ftpCtrl::RemoteChoice::Overwrite;
   }
-  switch (frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
+  switch (
+      frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
     case MsgAnswer::No: return ftpCtrl::RemoteChoice::Resume;
     case MsgAnswer::Cancel: return ftpCtrl::RemoteChoice::GiveUp;
     default: return ftpCtrl::RemoteChoice::Overwrite;
