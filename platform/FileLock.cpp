@@ -39,7 +39,8 @@ timespec toTimespec(std::chrono::nanoseconds span) {
 // signal that lands just before the blocking call starts would otherwise be missed.
 constexpr std::chrono::milliseconds kWakeRepeat{5};
 
-// A one-shot timer aimed at this thread, with the wake signal unblocked while it lives.
+// A timer aimed at this thread, first at the limit and then every kWakeRepeat, with the wake
+// signal unblocked while it lives.
 class WakeTimer {
  public:
   explicit WakeTimer(std::chrono::milliseconds limit) {
@@ -87,24 +88,21 @@ FileLock::Result FileLock::lock(Wait wait) {
   if (held_) return Result::Held;
   if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) return Result::NoFile;
-  Result result = Result::Busy;
-  while (true) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      result = Result::Held;
-      break;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      result = Result::Unlockable;
-      break;
-    }
-    if (wait.kind_ == Wait::Kind::Once) break;
+  Result result = tryOnce();
+  if (result == Result::Busy && wait.kind_ != Wait::Kind::Once) {
     result = waitWithin(wait.kind_ == Wait::Kind::UpTo ? wait.limit_ : std::chrono::milliseconds::max());
-    break;
   }
   held_ = result == Result::Held;
   if (!held_) close();
   return result;
+}
+
+FileLock::Result FileLock::tryOnce() {
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Result::Busy;
+    if (errno != EINTR) return Result::Unlockable;
+  }
+  return Result::Held;
 }
 
 FileLock::Result FileLock::waitWithin(std::chrono::milliseconds limit) {
@@ -115,7 +113,7 @@ FileLock::Result FileLock::waitWithin(std::chrono::milliseconds limit) {
   if (!unlimited) {
     timer.emplace(limit);
     // Without a timer a blocking call could outlast the limit: one more attempt, then busy.
-    if (!timer->armed()) return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? Result::Held : Result::Busy;
+    if (!timer->armed()) return tryOnce();
   }
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) return Result::Unlockable;

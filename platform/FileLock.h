@@ -48,6 +48,8 @@ class FileLock {
   const std::string& path() const { return path_; }
 
  private:
+  Result tryOnce();
+  // Blocks until held; a limit other than milliseconds::max() ends the wait busy.
   Result waitWithin(std::chrono::milliseconds limit);
   void close();
 
