@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include "client/ftp/PasvReply.h"
-#include "client/frontend/Frontend.h"
 #include "client/state/Variable.h"
 #include "platform/Cp936.h"
 #include "platform/EventWait.h"
@@ -363,18 +362,17 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
     }
     const qint64 length = local.size();
     if (remote == length) return true;
+    const auto decide = [this](RemoteFound found) { return remoteFileAsk_ ? remoteFileAsk_(found) : RemoteChoice::GiveUp; };
     if (remote > length) {
-      if (frontend().messageBox(kRemoteLargerQuestion, kProgramTitle, MsgIcon::None, MsgButtons::OkCancel) ==
-          MsgAnswer::Cancel) {
-        return fail(userCancel);
-      }
+      // What the server holds cannot be a beginning of this file: there is nothing to resume.
+      if (decide(RemoteFound::Larger) == RemoteChoice::GiveUp) return fail(userCancel);
     } else if (fResume) {
       start = remote;
     } else {
-      switch (frontend().messageBox(kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
-        case MsgAnswer::No: start = remote; break;
-        case MsgAnswer::Cancel: return fail(userCancel);
-        default: break;
+      switch (decide(RemoteFound::SameName)) {
+        case RemoteChoice::Resume: start = remote; break;
+        case RemoteChoice::GiveUp: return fail(userCancel);
+        case RemoteChoice::Overwrite: break;
       }
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -18,7 +20,13 @@ class ftpCtrl : public QObject {
   Q_OBJECT
 
  public:
-  // The two questions sendfile may ask (message-box texts).
+  // A file of the remote name that sendfile finds on the server and did not expect: longer than
+  // the local file, or shorter (without fResume). The layer above decides what happens to it;
+  // this layer asks nobody.
+  enum class RemoteFound { Larger, SameName };
+  enum class RemoteChoice { Overwrite, Resume, GiveUp };
+  using RemoteFileAsk = std::function<RemoteChoice(RemoteFound)>;
+  // The texts of the two questions the layer above puts to the user about such a file.
   static const QString kRemoteLargerQuestion;  // OK: overwrite, Cancel: give up
   static const QString kSameNameQuestion;      // Yes: overwrite, No: resume, Cancel: give up
 
@@ -29,6 +37,8 @@ class ftpCtrl : public QObject {
   void setftpport(qint32 RemotePort);
   void setftpuser(const QString& UserName);
   void setftppassword(const QString& PassWord);
+  // Who decides about an unexpected remote file; without anyone the sending gives up.
+  void setRemoteFileAsk(RemoteFileAsk ask) { remoteFileAsk_ = std::move(ask); }
 
   // Connects and logs in.
   bool ftpConnect();
@@ -97,4 +107,5 @@ class ftpCtrl : public QObject {
   bool SendDone = false;
   qint16 timeoutSec_ = 15;
   QFile localFile_;
+  RemoteFileAsk remoteFileAsk_;
 };

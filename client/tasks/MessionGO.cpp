@@ -11,6 +11,7 @@
 #include "client/state/Variable.h"
 #include "client/tasks/FtpAccount.h"
 #include "client/tasks/MessionStore.h"
+#include "client/tasks/RemoteFileQuestion.h"
 #include "client/tasks/RunLock.h"
 #include "client/tasks/TaskRecord.h"
 #include "client/tasks/UpQuerer.h"
@@ -46,6 +47,7 @@ MessionGO::MessionGO(QObject* parent) : QObject(parent) {
   connect(&CFTP, &ftpCtrl::Error, this, &MessionGO::onError);
   connect(&CFTP, &ftpCtrl::fStateChanged, this, &MessionGO::onStateChanged);
   connect(&CFTP, &ftpCtrl::fSendProcess, this, &MessionGO::onSendProcess);
+  CFTP.setRemoteFileAsk(&RemoteFileQuestion::ask);
 }
 
 MessionGO::~MessionGO() = default;

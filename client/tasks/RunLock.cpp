@@ -1,23 +1,22 @@
 #include "client/tasks/RunLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <map>
+#include <memory>
 
 #include <QFile>
-#include <QMap>
 
 #include "client/tasks/MessionStore.h"
+#include "platform/FileLock.h"
 
 namespace {
 
 struct Held {
-  int fd = -1;
+  std::unique_ptr<FileLock> lock;
   int holders = 0;
 };
 
-QMap<QString, Held>& heldLocks() {
-  static QMap<QString, Held> locks;
+std::map<QString, Held>& heldLocks() {
+  static std::map<QString, Held> locks;
   return locks;
 }
 
@@ -29,20 +28,21 @@ RunLock::RunLock(const QString& storePath)
     : path_((storePath.isEmpty() ? MessionStore().path() : storePath) + QStringLiteral(".run")) {
   Held& held = heldLocks()[path_];
   if (held.holders == 0) {
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    // A run that finds another one running says so at once; it never waits for it.
+    auto lock = std::make_unique<FileLock>(QFile::encodeName(path_).toStdString());
+    const FileLock::Result taken = lock->lock(FileLock::Wait::once());
+    if (taken == FileLock::Result::NoFile) {
       // A folder that cannot hold the lock file cannot hold the store either; the store's own
       // operations report that.
-      heldLocks().remove(path_);
+      heldLocks().erase(path_);
       held_ = true;
       return;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      heldLocks().remove(path_);
+    if (taken != FileLock::Result::Held) {
+      heldLocks().erase(path_);
       return;
     }
-    held.fd = fd;
+    held.lock = std::move(lock);
   }
   ++held.holders;
   held_ = true;
@@ -51,8 +51,6 @@ RunLock::RunLock(const QString& storePath)
 RunLock::~RunLock() {
   auto it = heldLocks().find(path_);
   if (!held_ || it == heldLocks().end()) return;
-  if (--it->holders > 0) return;
-  ::flock(it->fd, LOCK_UN);
-  ::close(it->fd);
+  if (--it->second.holders > 0) return;
   heldLocks().erase(it);
 }

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/com/WindowsFolder.h"
 
 namespace Com {
@@ -71,12 +71,11 @@ std::optional<RegistryFile> RegistryStore::read() const {
 bool RegistryStore::update(const std::function<bool(RegistryFile&)>& change) const {
   std::error_code error;
   std::filesystem::create_directories(folderOf(path_), error);
-  Descriptor lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (lock.get() < 0) return false;
-  while (::flock(lock.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
-  }
-  // The lock goes with the descriptor, after the new file is in place.
+  // Another registration takes moments; this one waits for it however long, as the system's
+  // registration tool would.
+  FileLock lock(path_ + ".lock");
+  if (lock.lock(FileLock::Wait::noLimit()) != FileLock::Result::Held) return false;
+  // The lock goes at the end of the scope, after the new file is in place.
   std::optional<RegistryFile> file = read();
   if (!file) return false;
   if (!change(*file)) return true;

@@ -12,6 +12,7 @@
 #include "client/ftp/ftpCtrl.h"
 #include "tests/ftp/FtpTestData.h"
 #include "client/state/Variable.h"
+#include "client/tasks/RemoteFileQuestion.h"
 #include "tests/ftp/ScriptedFtpServer.h"
 #include "tests/support/ScriptedFrontend.h"
 #include "tests/support/TestFolder.h"
@@ -50,6 +51,9 @@ struct Recorder {
 
 class FtpCtrlScripted : public ::testing::Test {
  protected:
+  // The upload's questions about a file the server already holds, put to the scripted user.
+  FtpCtrlScripted() { ftp.setRemoteFileAsk(&RemoteFileQuestion::ask); }
+
   void configure() {
     ftp.setftphost(QStringLiteral("127.0.0.1"));
     ftp.setftpport(server.port());
@@ -472,6 +476,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Existing{"smaller_cancel", 1200, MsgAnswer::Cancel, false, "untouched"},
                       Existing{"smaller_other_answer_overwrites", 1200, MsgAnswer::Ok, true, "local"}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// The FTP layer shows nothing itself: with nobody to decide about the file the server already
+// holds, the sending gives up and leaves that file as it is.
+TEST_F(FtpCtrlScripted, AnExistingFileWithNobodyToDecideIsLeftAlone) {
+  login();
+  ftp.setRemoteFileAsk({});
+  for (const qsizetype remoteSize : {qsizetype(6000), qsizetype(1200)}) {
+    const QByteArray remote = randomBytes(remoteSize, 23);
+    server.files.insert(QStringLiteral("y.bin"), remote);
+    rec.clear();
+    server.commands.clear();
+    EXPECT_FALSE(ftp.sendfile(localFile(randomBytes(5000, 24)), QStringLiteral("y.bin"), false));
+    EXPECT_TRUE(ui.boxes.isEmpty());
+    EXPECT_EQ(server.files.value(QStringLiteral("y.bin")), remote);
+    EXPECT_EQ(rec.all, (QStringList{QStringLiteral("E:User Cancel."), QStringLiteral("S:") + kFailed}));
+    EXPECT_EQ(commandsWithoutNoop(), (QStringList{QStringLiteral("TYPE I"), QStringLiteral("SIZE y.bin")}));
+  }
+}
 
 TEST_F(FtpCtrlScripted, StorAnsweredWith125Uploads) {
   server.on("STOR", ScriptedFtpServer::says("125 Data connection already open. Transfer starting.\r\n"));

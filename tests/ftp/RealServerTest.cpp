@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "client/ftp/ftpCtrl.h"
+#include "client/tasks/RemoteFileQuestion.h"
 #include "tests/ftp/FtpTestData.h"
 #include "tests/ftp/FtpServers.h"
 #include "tests/support/ScriptedFrontend.h"
@@ -43,6 +44,7 @@ struct Recorder {
 class FtpRealServer : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    ftp.setRemoteFileAsk(&RemoteFileQuestion::ask);
     server = FtpServer::load(QString::fromLatin1(GetParam()));
     if (!server.skipReason.isEmpty()) {
       if (server.skipReason.contains(QLatin1String("not running"))) FAIL() << server.skipReason.toStdString();
