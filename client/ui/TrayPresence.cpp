@@ -70,8 +70,7 @@ TrayPresence::~TrayPresence() = default;
 QString TrayPresence::stateText() const {
   if (!window_.IsLogin()) return kTitle + QStringLiteral("：未登陆");
   const Variable::UserInfo& user = Variable::CurUser;
-  QString text = kTitle + QStringLiteral("：") + user.LoginName + QStringLiteral("，") + QString::number(user.Level) +
-                 AccountLines::levelTitle(user.Level);
+  QString text = kTitle + QStringLiteral("：") + user.LoginName + QStringLiteral("，") + AccountLines::levelText(user.Level);
   if (window_.runner()->UpLoading()) text += QStringLiteral("，正在上传 ") + window_.runner()->FileName();
   return text;
 }

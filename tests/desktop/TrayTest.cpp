@@ -23,7 +23,7 @@ class TrayTest : public ::testing::Test {
     user = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     const QJsonObject account{{QStringLiteral("user"), user},          {QStringLiteral("password"), password},
-                              {QStringLiteral("Level"), 7},            {QStringLiteral("SpaceSize"), 4096},
+                              {QStringLiteral("Level"), 55},           {QStringLiteral("SpaceSize"), 4096},
                               {QStringLiteral("FileSize"), QStringLiteral("0")}, {QStringLiteral("Egg"), 1},
                               {QStringLiteral("Flower"), 5}};
     ASSERT_TRUE(DevService::control(QStringLiteral("account"), QJsonDocument(account).toJson()).contains("\"ok\": true"));
@@ -102,7 +102,9 @@ TEST_F(TrayTest, TheIconShowsTheAccountAndItsMenuStartsTheQueue) {
   for (const char* entry : {"显示主窗口\tenabled", "上传文件…\tenabled", "开始上传\tenabled", "停止上传\tdisabled", "退出\tenabled"}) {
     EXPECT_TRUE(menu.contains(QString::fromUtf8(entry))) << entry << "\n" << menu.join('\n').toStdString();
   }
-  EXPECT_TRUE(menu.first().startsWith(QStringLiteral("tooltip\tVELTRO网络存储专家：") + user)) << menu.first().toStdString();
+  // Levels 50 to 59 have no title: the number and the word for level, as in the account panel.
+  EXPECT_TRUE(menu.first().startsWith(QStringLiteral("tooltip\tVELTRO网络存储专家：") + user + QStringLiteral("，55 级")))
+      << menu.first().toStdString();
 
   // The menu's start runs the queue: the file is sent and registered.
   bus.menu(QStringLiteral("开始上传"));
