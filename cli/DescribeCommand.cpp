@@ -2,6 +2,7 @@
 
 #include "cli/ArgParser.h"
 #include "cli/Command.h"
+#include "cli/TitleKindOption.h"
 #include "cli/JsonOutput.h"
 #include "client/words/DescriptionLookup.h"
 
@@ -23,10 +24,9 @@ int runDescribe(const QStringList& args) {
   const QStringList keys = parser.positional();
   if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
   if (keys.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one KEY"));
-  if (!type || (*type != QLatin1String("1") && *type != QLatin1String("2") && *type != QLatin1String("3"))) {
-    return Cli::usageError(kUsage, QStringLiteral("--type must be 1 (music), 2 (films) or 3 (software)"));
-  }
-  const QList<DescriptionLookup::Entry> entries = DescriptionLookup::fetch(keys.first(), type->toInt());
+  const std::optional<int> kind = Cli::titleKindOption(type);
+  if (!kind) return Cli::usageError(kUsage, Cli::kTitleKindProblem);
+  const QList<DescriptionLookup::Entry> entries = DescriptionLookup::fetch(keys.first(), *kind);
   if (entries.isEmpty()) {
     Cli::err() << "veltroctl: no descriptions for " << keys.first() << Qt::endl;
     return Cli::Exit::Failed;
@@ -38,7 +38,7 @@ int runDescribe(const QStringList& args) {
                               {QStringLiteral("preview"), entries[i].preview},
                               {QStringLiteral("text"), DescriptionLookup::shownText(entries[i].text)}});
     }
-    return Cli::printJson({{QStringLiteral("key"), keys.first()}, {QStringLiteral("type"), type->toInt()},
+    return Cli::printJson({{QStringLiteral("key"), keys.first()}, {QStringLiteral("type"), *kind},
                            {QStringLiteral("entries"), list}});
   }
   for (qsizetype i = 0; i < entries.size(); ++i) {

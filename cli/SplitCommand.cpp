@@ -1,5 +1,6 @@
 #include "cli/ArgParser.h"
 #include "cli/Command.h"
+#include "cli/TitleKindOption.h"
 #include "client/words/WordSplitter.h"
 
 namespace {
@@ -12,11 +13,10 @@ int runSplit(const QStringList& args) {
   const QStringList names = parser.positional();
   if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
   if (names.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one NAME"));
-  if (!type || (*type != QLatin1String("1") && *type != QLatin1String("2") && *type != QLatin1String("3"))) {
-    return Cli::usageError(kUsage, QStringLiteral("--type must be 1 (music), 2 (films) or 3 (software)"));
-  }
+  const std::optional<int> kind = Cli::titleKindOption(type);
+  if (!kind) return Cli::usageError(kUsage, Cli::kTitleKindProblem);
   const WordSplitter splitter;
-  Cli::out() << splitter.Run(names.first(), type->toInt()) << Qt::endl;
+  Cli::out() << splitter.Run(names.first(), *kind) << Qt::endl;
   return Cli::Exit::Success;
 }
 
