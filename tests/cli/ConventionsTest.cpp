@@ -108,6 +108,22 @@ TEST(VeltroctlConventions, VersionOptionAndJson) {
   EXPECT_EQ(runVeltroctl({QStringLiteral("--bogus")}).status, 2);
 }
 
+// Both commands about titles take the kind by its one-digit number, nothing else, and say so
+// before any work (describe would ask the service).
+TEST(VeltroctlConventions, TheTitleKindIsOneOfThreeDigits) {
+  for (const char* command : {"split", "describe"}) {
+    for (const QStringList& type : {QStringList{}, QStringList{QStringLiteral("--type"), QStringLiteral("4")},
+                                    QStringList{QStringLiteral("--type"), QStringLiteral("01")},
+                                    QStringList{QStringLiteral("--type"), QStringLiteral("music")}}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(command), type.join(u' ')).toStdString());
+      const CtlResult r = runVeltroctl(QStringList{QLatin1String(command), QStringLiteral("x")} + type);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.err.contains(QStringLiteral("--type must be 1 (music), 2 (films) or 3 (software)"))) << r.err.toStdString();
+      EXPECT_EQ(r.out, QString());
+    }
+  }
+}
+
 // After "--" a word that looks like an option is an argument.
 TEST(VeltroctlConventions, DoubleDashEndsTheOptions) {
   const CtlResult r = runVeltroctl({QStringLiteral("md5"), QStringLiteral("--bits"), QStringLiteral("32"), QStringLiteral("--"),
