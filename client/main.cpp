@@ -11,7 +11,6 @@
 #include "client/ui/SkinPalette.h"
 #include "client/ui/Verbosity.h"
 #include "client/ui/skin/Fonts.h"
-#include "client/ui/skin/SkinPicture.h"
 #include "client/ui/web/WebEngineSetup.h"
 
 // veltro.exe: the window client. It starts in its agreement window, which opens the main window.
@@ -42,8 +41,6 @@ int main(int argc, char** argv) {
   const bool minimised = arguments.contains(Form1::kRestartArgument);
   return runClient(argc, argv, [&stamps, minimised]() -> QWidget* {
     if (PaintStamps::wanted()) qApp->installEventFilter(&stamps);
-    // Its pictures are read while the web engine starts, which leaves this thread waiting.
-    SkinPicture::readAhead(QStringLiteral(":/skin/btn_loginout"));
     return ClientStart::openMainWindow(minimised);
   });
 }

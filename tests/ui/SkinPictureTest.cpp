@@ -97,10 +97,8 @@ QImage drawnAfresh(const QString& path, QSize size) {
   return image;
 }
 
-TEST(SkinPicture, PicturesReadAheadOrKeptDrawAsReadAfresh) {
-  const QString folder = QStringLiteral(":/skin/btn_loginout");
-  SkinPicture::readAhead(folder);
-  QDirIterator it(folder, {QStringLiteral("*.svg")}, QDir::Files);
+TEST(SkinPicture, PicturesFromTheirKeptDocumentsDrawAsReadAfresh) {
+  QDirIterator it(QStringLiteral(":/skin/btn_loginout"), {QStringLiteral("*.svg")}, QDir::Files);
   int pictures = 0;
   while (it.hasNext()) {
     const QString path = it.next();

@@ -14,9 +14,6 @@ class QWidget;
 // renders as nothing (a null pixmap) and the window goes on.
 namespace SkinPicture {
 
-// Reads the documents of a folder's pictures on a thread of its own, while the interface thread
-// does other work, so the window that shows them finds them read; one folder per process.
-void readAhead(const QString& folder);
 // The picture's own size in logical pixels (its SVG width and height); empty when missing.
 QSize naturalSize(const QString& path);
 // The picture at size (logical pixels; empty means its own size) for the device pixel ratio.
