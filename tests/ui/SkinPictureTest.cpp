@@ -122,8 +122,9 @@ TEST(SkinPicture, AFileOutsideTheResourcesIsReadAfreshEachTime) {
   const auto write = [&](const char* colour) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" "
-                       "height=\"8\" fill=\"") + colour + "\"/></svg>");
+    const QByteArray fill = QByteArray("fill=\"") + colour + "\"";
+    f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\" " +
+            fill + "/></svg>");
   };
   write("#ff0000");
   EXPECT_EQ(painted(path, QSize(8, 8)).pixel(4, 4), qRgb(255, 0, 0));
