@@ -23,14 +23,17 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VELTRO_BUILD_DIR", os.path.join(TOP, "build"))
 PEER = os.path.join(BUILD, "bench", "web_view_peer")
 
-# The home page's web view in the main window (twips, as the window places it), and its size.
+# The home page's web view in the main window (twips, as the window places it: its container at
+# 470, 1080, 7095 x 5260, the view 25 and 30 twips above and left of it, its right and bottom edges
+# on the container's), and its size, rounded as the window rounds it.
 WEB_IN_WINDOW = ((470 - 25) // 15, (1080 - 30) // 15)
-WEB_SIZE = (7400 // 15, 5445 // 15)
+WEB_SIZE = (round((7095 + 25) / 15), round((5260 + 30) / 15))
 # The account and login panels' place in the main window.
 PANEL_IN_WINDOW = (7850 // 15, 3960 // 15, 3000 // 15, 2160 // 15)
-# The dev service's pages start with a band of this colour; points of the page inside it.
+# The dev service's pages start with a band of this colour; points of the page inside it, left of
+# the page's scroll bar (the home page is taller than the view).
 PAGE_BAND = (0x14, 0x78, 0xa0)
-PAGE_BAND_POINTS = [(6, 6), (6, 30), (12, 18), (300, 6), (460, 8)]
+PAGE_BAND_POINTS = [(6, 6), (6, 30), (12, 18), (300, 6), (440, 8)]
 
 
 def fail(bench, text):

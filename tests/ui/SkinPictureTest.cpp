@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/outline/SvgTextOutliner.h"
@@ -75,6 +76,60 @@ TEST(SkinPicture, RendersAtTheDevicePixelRatio) {
   EXPECT_NE(two, one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
   EXPECT_TRUE(SkinPicture::pixmap(QStringLiteral(":/skin/none/missing.svg"), QSize(10, 10), 1).isNull());
   EXPECT_TRUE(SkinPicture::naturalSize(QStringLiteral(":/skin/none/missing.svg")).isEmpty());
+}
+
+// What SkinPicture::paint draws of a picture, on a transparent image of the given size.
+QImage painted(const QString& path, QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  SkinPicture::paint(p, QRectF(QPointF(0, 0), QSizeF(size)), path);
+  return image;
+}
+
+QImage drawnAfresh(const QString& path, QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer renderer(path);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+TEST(SkinPicture, PicturesFromTheirKeptDocumentsDrawAsReadAfresh) {
+  QDirIterator it(QStringLiteral(":/skin/btn_loginout"), {QStringLiteral("*.svg")}, QDir::Files);
+  int pictures = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QSize size = SkinPicture::naturalSize(path);
+    ASSERT_FALSE(size.isEmpty()) << path.toStdString();
+    const QImage expected = drawnAfresh(path, size);
+    // Twice: the second time from the document kept since.
+    EXPECT_EQ(painted(path, size), expected) << path.toStdString();
+    EXPECT_EQ(painted(path, size), expected) << path.toStdString();
+    EXPECT_EQ(SkinPicture::pixmap(path, size, 1).toImage().convertToFormat(expected.format()), expected)
+        << path.toStdString();
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 10);
+}
+
+TEST(SkinPicture, AFileOutsideTheResourcesIsReadAfreshEachTime) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("face.svg"));
+  const auto write = [&](const char* colour) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray fill = QByteArray("fill=\"") + colour + "\"";
+    f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\" " +
+            fill + "/></svg>");
+  };
+  write("#ff0000");
+  EXPECT_EQ(painted(path, QSize(8, 8)).pixel(4, 4), qRgb(255, 0, 0));
+  write("#0000ff");
+  EXPECT_EQ(painted(path, QSize(8, 8)).pixel(4, 4), qRgb(0, 0, 255));
 }
 
 const QString kFamily = QStringLiteral("Noto Sans CJK SC");
