@@ -12,8 +12,9 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   // Referenced, not called: the libraries are loaded as veltroctl loads them.
-  const void* volatile keep[] = {reinterpret_cast<const void*>(&xmlInitParser), reinterpret_cast<const void*>(&sodium_init),
-                           static_cast<const void*>(&QTcpSocket::staticMetaObject)};
+  const void* volatile keep[] = {reinterpret_cast<const void*>(&xmlInitParser),
+                                 reinterpret_cast<const void*>(&sodium_init),
+                                 static_cast<const void*>(&QTcpSocket::staticMetaObject)};
   (void)keep;
   QTextStream(stdout) << "2.0.107" << Qt::endl;
   return 0;

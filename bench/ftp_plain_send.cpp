@@ -68,7 +68,8 @@ std::string command(int fd, const std::string& line) {
 int main(int argc, char** argv) {
   const char* password = std::getenv("VELTRO_FTP_PASSWORD");
   if (argc != 7 || !password) {
-    std::fprintf(stderr, "usage: ftp_plain_send HOST PORT USER LOCAL REMOTE BLOCK (password in $VELTRO_FTP_PASSWORD)\n");
+    std::fprintf(stderr,
+                 "usage: ftp_plain_send HOST PORT USER LOCAL REMOTE BLOCK (password in $VELTRO_FTP_PASSWORD)\n");
     return 2;
   }
   const int ctl = connectTo(argv[1], std::atoi(argv[2]));
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
       std::sscanf(pasv.c_str() + open, "(%u,%u,%u,%u,%u,%u)", &h1, &h2, &h3, &h4, &p1, &p2) != 6) {
     return 1;
   }
-  const std::string host = std::to_string(h1) + "." + std::to_string(h2) + "." + std::to_string(h3) + "." + std::to_string(h4);
+  const std::string host =
+      std::to_string(h1) + "." + std::to_string(h2) + "." + std::to_string(h3) + "." + std::to_string(h4);
   const int data = connectTo(host.c_str(), int(p1 * 256 + p2));
   if (command(ctl, std::string("STOR ") + argv[5]).rfind("150", 0) != 0) return 1;
   const int file = ::open(argv[4], O_RDONLY | O_CLOEXEC);

@@ -17,9 +17,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ftpCtrl ftp;
-  QObject::connect(&ftp, &ftpCtrl::Error, [](const QString& text) {
-    std::fprintf(stderr, "ftp: %s\n", text.toLocal8Bit().constData());
-  });
+  QObject::connect(&ftp, &ftpCtrl::Error,
+                   [](const QString& text) { std::fprintf(stderr, "ftp: %s\n", text.toLocal8Bit().constData()); });
   ftp.setftphost(args[1]);
   ftp.setftpport(args[2].toInt());
   ftp.setftpuser(args[3]);

@@ -31,10 +31,11 @@ QStringList makeNames(const TitleDictionary& dictionary, int count, unsigned see
   std::mt19937 random(seed);
   const QList<QStringView> titles = DictionaryResource::titleLines(dictionary.text());
   const auto title = [&] { return titles[qsizetype(random() % titles.size())].toString(); };
-  const QStringList extras = {"高清", "无损", "现场版", "1080p", "BluRay", "x264", "国语中字", "完整版",
-                              "v2", "Setup", "破解版", "绿色版", "320k", "DTS", "CD1", "未删减"};
+  const QStringList extras = {"高清", "无损",  "现场版", "1080p",  "BluRay", "x264", "国语中字", "完整版",
+                              "v2",   "Setup", "破解版", "绿色版", "320k",   "DTS",  "CD1",      "未删减"};
   const QStringList extensions = {".mp3", ".flac", ".mkv", ".avi", ".rmvb", ".exe", ".zip", ".rar", ".ape"};
-  const QString noise = QStringLiteral("abcxyzQWE0123456789的了是在和有人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多定行学法所民得经");
+  const QString noise = QStringLiteral(
+      "abcxyzQWE0123456789的了是在和有人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多定行学法所民得经");
   const auto extra = [&] { return extras[qsizetype(random() % extras.size())]; };
   const auto extension = [&] { return extensions[qsizetype(random() % extensions.size())]; };
   QStringList names;
@@ -43,15 +44,26 @@ QStringList makeNames(const TitleDictionary& dictionary, int count, unsigned see
     QString name;
     switch (random() % 6) {
       case 0: name = title() + extension(); break;
-      case 1: name = QStringLiteral("[") + extra() + QStringLiteral("]") + title() + QStringLiteral("-") + title() + extension(); break;
-      case 2: name = title() + QStringLiteral(".") + QString::number(1980 + random() % 45) + QStringLiteral(".") + extra() + QStringLiteral(".") + extra() + extension(); break;
-      case 3: name = title() + QStringLiteral("(") + extra() + QStringLiteral(")") + title().toLower() + extension(); break;
+      case 1:
+        name =
+            QStringLiteral("[") + extra() + QStringLiteral("]") + title() + QStringLiteral("-") + title() + extension();
+        break;
+      case 2:
+        name = title() + QStringLiteral(".") + QString::number(1980 + random() % 45) + QStringLiteral(".") + extra() +
+               QStringLiteral(".") + extra() + extension();
+        break;
+      case 3:
+        name = title() + QStringLiteral("(") + extra() + QStringLiteral(")") + title().toLower() + extension();
+        break;
       case 4: {
         for (int k = 8 + int(random() % 50); k > 0; --k) name += noise[qsizetype(random() % noise.size())];
         name += extension();
         break;
       }
-      default: name = title() + QStringLiteral(" ") + title() + QStringLiteral(" ") + title() + QStringLiteral("《") + extra() + QStringLiteral("》") + extension(); break;
+      default:
+        name = title() + QStringLiteral(" ") + title() + QStringLiteral(" ") + title() + QStringLiteral("《") +
+               extra() + QStringLiteral("》") + extension();
+        break;
     }
     names << name;
   }

@@ -42,7 +42,8 @@ MessionInfo makeTask(int i, qint32 state) {
   MessionInfo t;
   t.setLocalFile(QStringLiteral("/home/user/下载/资料 %1/第%1集 高清 1080p.mkv").arg(i));
   t.setFETag(QUuid::createUuid().toString(QUuid::Id128));
-  t.setContent(QString(20, QChar(u'好')) + QStringLiteral(" 一段介绍文字，包含片名、年份和说明。") + QString::number(i));
+  t.setContent(QString(20, QChar(u'好')) + QStringLiteral(" 一段介绍文字，包含片名、年份和说明。") +
+               QString::number(i));
   t.setpTypeID(2);
   t.setmTypeID(201);
   t.setUpLoadState(state);
@@ -59,11 +60,16 @@ QList<MessionInfo> writeStore(const QString& path, int n, qint32 state) {
     const MessionInfo t = makeTask(i, state);
     tasks << t;
     xmlNode* r = xmlNewChild(root, nullptr, X("Mession"), nullptr);
-    const std::pair<const char*, QString> fields[] = {
-        {"FID", QString::number(t.FID())}, {"LocalFile", t.LocalFile()}, {"RemoteFileName", t.RemoteFileName()},
-        {"Content", t.Content()}, {"FileLockType", QString::number(t.FLockType())}, {"FETag", t.FETag()},
-        {"FileLockValue", QString()}, {"mTypeID", QString::number(t.mTypeID())},
-        {"pTypeID", QString::number(t.pTypeID())}, {"UpDateState", QString::number(t.UpLoadState())}};
+    const std::pair<const char*, QString> fields[] = {{"FID", QString::number(t.FID())},
+                                                      {"LocalFile", t.LocalFile()},
+                                                      {"RemoteFileName", t.RemoteFileName()},
+                                                      {"Content", t.Content()},
+                                                      {"FileLockType", QString::number(t.FLockType())},
+                                                      {"FETag", t.FETag()},
+                                                      {"FileLockValue", QString()},
+                                                      {"mTypeID", QString::number(t.mTypeID())},
+                                                      {"pTypeID", QString::number(t.pTypeID())},
+                                                      {"UpDateState", QString::number(t.UpLoadState())}};
     for (const auto& [name, value] : fields) xmlNewTextChild(r, nullptr, X(name), X(value.toUtf8().constData()));
   }
   xmlSaveFileEnc(QFile::encodeName(path).constData(), doc, "GB2312");
@@ -236,25 +242,55 @@ int main(int argc, char** argv) {
   std::printf("n%d_bytes=%lld\n", n, QFile(path).size());
   xmlDoc* peerDoc = parseFile(path);
 
-  print(n, "next", "parse", interleaved(repeats, [&](int) { if (!store.getNext()) std::abort(); },
-                                        [&](int) { xmlFreeDoc(parseFile(path)); }));
-  print(n, "get", "parse", interleaved(repeats, [&](int) { if (!store.getMession(tasks.last().FETag())) std::abort(); },
-                                       [&](int) { xmlFreeDoc(parseFile(path)); }));
+  print(n, "next", "parse",
+        interleaved(
+            repeats,
+            [&](int) {
+              if (!store.getNext()) std::abort();
+            },
+            [&](int) { xmlFreeDoc(parseFile(path)); }));
+  print(n, "get", "parse",
+        interleaved(
+            repeats,
+            [&](int) {
+              if (!store.getMession(tasks.last().FETag())) std::abort();
+            },
+            [&](int) { xmlFreeDoc(parseFile(path)); }));
   const auto savePeer = [&](int) { xmlSaveFileEnc(QFile::encodeName(peerPath).constData(), peerDoc, "GB2312"); };
   const auto durablePeer = [&](int) { durableSave(peerDoc, peerPath); };
   MessionInfo changed = tasks.last();
-  print(n, "save", "save", interleaved(repeats, [&](int r) {
-    changed.setContent(QStringLiteral("改过的介绍 %1").arg(r));
-    if (!store.SaveMession(changed)) std::abort();
-  }, savePeer));
-  print(n, "resave", "durable", interleaved(repeats, [&](int r) {
-    changed.setContent(QStringLiteral("再改的介绍 %1").arg(r));
-    if (!store.SaveMession(changed)) std::abort();
-  }, durablePeer));
+  print(n, "save", "save",
+        interleaved(
+            repeats,
+            [&](int r) {
+              changed.setContent(QStringLiteral("改过的介绍 %1").arg(r));
+              if (!store.SaveMession(changed)) std::abort();
+            },
+            savePeer));
+  print(n, "resave", "durable",
+        interleaved(
+            repeats,
+            [&](int r) {
+              changed.setContent(QStringLiteral("再改的介绍 %1").arg(r));
+              if (!store.SaveMession(changed)) std::abort();
+            },
+            durablePeer));
   QList<MessionInfo> extras;
   for (int r = 0; r < repeats; ++r) extras << makeTask(100000 + r, 0);
-  print(n, "add", "save", interleaved(repeats, [&](int r) { if (!store.AddMession(extras[r])) std::abort(); }, savePeer));
-  print(n, "delete", "save", interleaved(repeats, [&](int r) { if (!store.Delete(extras[r].FETag())) std::abort(); }, savePeer));
+  print(n, "add", "save",
+        interleaved(
+            repeats,
+            [&](int r) {
+              if (!store.AddMession(extras[r])) std::abort();
+            },
+            savePeer));
+  print(n, "delete", "save",
+        interleaved(
+            repeats,
+            [&](int r) {
+              if (!store.Delete(extras[r].FETag())) std::abort();
+            },
+            savePeer));
   xmlFreeDoc(peerDoc);
   return 0;
 }

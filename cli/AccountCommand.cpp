@@ -44,7 +44,7 @@ int runAccount(const QStringList& args) {
 }
 
 const QByteArray kOptions = QByteArray("--json\tone JSON document instead of lines\n") + Cli::kLoginOptions;
-const Cli::Registration registration("account", kUsage, "logs in and prints the account's figures", kOptions.constData(),
-                                     &runAccount);
+const Cli::Registration registration("account", kUsage, "logs in and prints the account's figures",
+                                     kOptions.constData(), &runAccount);
 
 }  // namespace

@@ -18,7 +18,8 @@ int runAdd(const QStringList& args) {
 }
 
 const QByteArray kOptions = QByteArray(Cli::kAddOptions) + "\n" + Cli::kLoginOptions;
-const Cli::Registration registration("add", kUsage.constData(), "checks FILE as the upload panel does and stores it as a task",
+const Cli::Registration registration("add", kUsage.constData(),
+                                     "checks FILE as the upload panel does and stores it as a task",
                                      kOptions.constData(), &runAdd);
 
 }  // namespace

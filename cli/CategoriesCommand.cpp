@@ -65,7 +65,7 @@ const QByteArray kOptions = QByteArray(
                                 "--ptype ID\tthe secondary categories of the primary category ID\n"
                                 "--json\tone JSON document instead of lines\n") +
                             Cli::kLoginOptions;
-const Cli::Registration registration("categories", kUsage, "lists the upload categories (id and name)", kOptions.constData(),
-                                     &runCategories);
+const Cli::Registration registration("categories", kUsage, "lists the upload categories (id and name)",
+                                     kOptions.constData(), &runCategories);
 
 }  // namespace

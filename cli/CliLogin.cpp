@@ -50,8 +50,10 @@ LoginFlags takeLoginFlags(ArgParser& parser) {
 }
 
 int logIn(const LoginFlags& flags, bool showBanners) {
-  if (flags.remember && flags.forget) return usageError(kLoginUsage, QStringLiteral("--remember and --forget exclude each other"));
-  if (flags.passwordStdin && flags.user.isEmpty()) return usageError(kLoginUsage, QStringLiteral("--password-stdin needs --user"));
+  if (flags.remember && flags.forget)
+    return usageError(kLoginUsage, QStringLiteral("--remember and --forget exclude each other"));
+  if (flags.passwordStdin && flags.user.isEmpty())
+    return usageError(kLoginUsage, QStringLiteral("--password-stdin needs --user"));
   if (auto* terminal = dynamic_cast<TerminalFrontend*>(&frontend())) terminal->setShowBanner(showBanners);
 
   const StartupSettings::State state = startupState();
@@ -78,17 +80,13 @@ int logIn(const LoginFlags& flags, bool showBanners) {
   LoginSequence sequence;
   const LoginResult result = sequence.run(input);
   switch (result.outcome) {
-    case LoginOutcome::LoggedIn:
-      g_loggedIn = true;
-      return Exit::Success;
+    case LoginOutcome::LoggedIn: g_loggedIn = true; return Exit::Success;
     case LoginOutcome::Outdated:
       // The window client would start the updater now; this one only says so.
-      err() << "veltroctl: the service reports version \"" << TerminalFrontend::shown(result.text) << "\", this client is "
-            << Variable::AppVersion << "; update it with veltro.exe" << Qt::endl;
+      err() << "veltroctl: the service reports version \"" << TerminalFrontend::shown(result.text)
+            << "\", this client is " << Variable::AppVersion << "; update it with veltro.exe" << Qt::endl;
       return Exit::Failed;
-    default:
-      err() << "veltroctl: login failed" << Qt::endl;
-      return Exit::Failed;
+    default: err() << "veltroctl: login failed" << Qt::endl; return Exit::Failed;
   }
 }
 

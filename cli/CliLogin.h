@@ -11,10 +11,10 @@
 namespace Cli {
 
 struct LoginFlags {
-  QString user;              // empty: log in with the remembered credentials
+  QString user;  // empty: log in with the remembered credentials
   bool passwordStdin = false;
-  bool remember = false;     // tick the remember-password box
-  bool forget = false;       // untick it
+  bool remember = false;  // tick the remember-password box
+  bool forget = false;    // untick it
 };
 
 // Takes --user NAME, --password-stdin, --remember and --forget off the arguments.

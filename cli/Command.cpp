@@ -71,14 +71,17 @@ void printUsage() {
         << Qt::endl
         << "commands:" << Qt::endl;
   QStringList lines;
-  for (const Command& c : allCommands()) lines << QString::fromLatin1(c.name) + QLatin1Char('\t') + QString::fromUtf8(c.summary);
+  for (const Command& c : allCommands())
+    lines << QString::fromLatin1(c.name) + QLatin1Char('\t') + QString::fromUtf8(c.summary);
   printColumns(lines);
   out() << Qt::endl << "options:" << Qt::endl;
   printColumns(QString::fromUtf8(kGlobalOptions).split(QLatin1Char('\n')));
 }
 
 void printCommandHelp(const Command& command) {
-  out() << "usage: veltroctl " << command.usage << Qt::endl << Qt::endl << QString::fromUtf8(command.summary) << Qt::endl;
+  out() << "usage: veltroctl " << command.usage << Qt::endl
+        << Qt::endl
+        << QString::fromUtf8(command.summary) << Qt::endl;
   const QString options = QString::fromUtf8(command.options);
   if (options.isEmpty()) return;
   out() << Qt::endl << "options:" << Qt::endl;

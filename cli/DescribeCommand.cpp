@@ -38,8 +38,8 @@ int runDescribe(const QStringList& args) {
                               {QStringLiteral("preview"), entries[i].preview},
                               {QStringLiteral("text"), DescriptionLookup::shownText(entries[i].text)}});
     }
-    return Cli::printJson({{QStringLiteral("key"), keys.first()}, {QStringLiteral("type"), *kind},
-                           {QStringLiteral("entries"), list}});
+    return Cli::printJson(
+        {{QStringLiteral("key"), keys.first()}, {QStringLiteral("type"), *kind}, {QStringLiteral("entries"), list}});
   }
   for (qsizetype i = 0; i < entries.size(); ++i) {
     if (full) {

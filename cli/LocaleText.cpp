@@ -85,7 +85,8 @@ Writer::Writer(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuff
 Writer::~Writer() {
   // A sequence still incomplete at the end is written as what it can be.
   if (!pending_.isEmpty()) {
-    const QByteArray rest = charset() == "UTF-8" ? pending_ : convert(charset().constData(), "UTF-8", pending_, "?", false);
+    const QByteArray rest =
+        charset() == "UTF-8" ? pending_ : convert(charset().constData(), "UTF-8", pending_, "?", false);
     (void)!::write(fd_, rest.constData(), size_t(rest.size()));
   }
 }

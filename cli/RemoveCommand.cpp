@@ -14,7 +14,8 @@ int runRemove(const QStringList& args) {
   if (parser.hasError()) return Cli::usageError(kUsage, parser.error());
   if (tags.size() != 1) return Cli::usageError(kUsage, QStringLiteral("give exactly one TAG"));
   // A whole list line works too.
-  const QString tag = tags.first().contains(QLatin1Char('>')) ? MessionStore::tagOfListLine(tags.first()) : tags.first();
+  const QString tag =
+      tags.first().contains(QLatin1Char('>')) ? MessionStore::tagOfListLine(tags.first()) : tags.first();
   // A store that cannot be used (busy, unreadable) is said so, not taken for one without the task.
   QString problem;
   const QSet<QString> stored = MessionStore().tags(&problem);

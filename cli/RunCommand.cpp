@@ -16,7 +16,8 @@ int runRun(const QStringList& args) {
   QString usage;
   const auto onExisting = Cli::takeRunOptions(parser, &usage);
   if (!onExisting) return Cli::usageError(kUsage.constData(), usage);
-  if (const QString leftover = parser.leftoverProblem(); !leftover.isEmpty()) return Cli::usageError(kUsage.constData(), leftover);
+  if (const QString leftover = parser.leftoverProblem(); !leftover.isEmpty())
+    return Cli::usageError(kUsage.constData(), leftover);
   // One run per task list: a second one would send and register the same files again.
   MessionStore().ensureExists();
   const RunLock runLock;
@@ -34,7 +35,7 @@ int runRun(const QStringList& args) {
 }
 
 const QByteArray kOptions = QByteArray(Cli::kRunOptions) + "\n" + Cli::kLoginOptions;
-const Cli::Registration registration("run", kUsage.constData(), "logs in and uploads the stored tasks", kOptions.constData(),
-                                     &runRun);
+const Cli::Registration registration("run", kUsage.constData(), "logs in and uploads the stored tasks",
+                                     kOptions.constData(), &runRun);
 
 }  // namespace

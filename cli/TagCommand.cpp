@@ -17,12 +17,12 @@ QString causeOf(SubM::FileTagProblem problem, const QString& file) {
     case Problem::NotRegistered:
       return QStringLiteral("the digest server is not registered (run \"veltroctl install\" or start veltro.exe once)");
     case Problem::NotCreated:
-      return QStringLiteral("the registered digest server does not answer (run \"veltroctl install\" to install it again)");
+      return QStringLiteral(
+          "the registered digest server does not answer (run \"veltroctl install\" to install it again)");
     case Problem::Unspellable:
       return QStringLiteral("the digest server cannot open a path with characters outside code page 936");
     case Problem::Failed:
-    case Problem::None:
-      break;
+    case Problem::None: break;
   }
   if (!QFileInfo(file).isFile()) return QStringLiteral("no such file");
   return UploadChecks::kTagFailedText;

@@ -168,8 +168,8 @@ class ProgressBar {
     const int filled = int(kWidth * sent / total);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('-'));
     err() << "\r\033[K" << QStringLiteral("%1%").arg(percent, 5, 'f', 1) << "  " << SubM::FormatSize(double(sent), 1)
-          << " / " << SubM::FormatSize(double(total), 1) << "  " << speed << "/s  [" << bar << "] "
-          << name_ << Qt::flush;
+          << " / " << SubM::FormatSize(double(total), 1) << "  " << speed << "/s  [" << bar << "] " << name_
+          << Qt::flush;
     shown_ = true;
   }
 
@@ -273,15 +273,12 @@ int addTask(const AddOptions& options) {
     else if (!TerminalFrontend::interactive()) t->presetAnswer(kEmptyDescriptionQuestion, MsgAnswer::No);
   }
   switch (UploadChecks::submit(task)) {
-    case UploadChecks::SubmitResult::Stored:
-      out() << task.FETag() << Qt::endl;
-      return Exit::Success;
+    case UploadChecks::SubmitResult::Stored: out() << task.FETag() << Qt::endl; return Exit::Success;
     case UploadChecks::SubmitResult::NotStored:
       err() << "veltroctl: the task could not be stored (see the run log in " << MessionStore().path() << "'s folder)"
             << Qt::endl;
       return Exit::Failed;
-    case UploadChecks::SubmitResult::Refused:
-      break;
+    case UploadChecks::SubmitResult::Refused: break;
   }
   return Exit::Failed;
 }
@@ -314,14 +311,9 @@ int runTasks(const QString& onExisting) {
   });
   QObject::connect(&runner, &MessionGO::FileUpLoadFinished, [&] {
     switch (runner.lastOutcome()) {
-      case MessionGO::Outcome::Registered:
-        ++registered;
-        break;
-      case MessionGO::Outcome::None:
-        break;
-      default:
-        ++unsuccessful;
-        break;
+      case MessionGO::Outcome::Registered: ++registered; break;
+      case MessionGO::Outcome::None: break;
+      default: ++unsuccessful; break;
     }
   });
   runner.GO();

@@ -14,10 +14,10 @@ struct AddOptions {
   QString file;
   qint16 pTypeID = 0;
   qint16 mTypeID = 0;
-  qint16 lockType = 0;           // 0 shared, 1 private, 2 locked
+  qint16 lockType = 0;  // 0 shared, 1 private, 2 locked
   bool lockPasswordStdin = false;
   QString description;
-  bool yes = false;              // answers Yes to the empty-description question
+  bool yes = false;  // answers Yes to the empty-description question
 };
 
 inline constexpr const char* kAddUsage =

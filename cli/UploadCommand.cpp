@@ -23,7 +23,7 @@ int runUpload(const QStringList& args) {
 }
 
 const QByteArray kOptions = QByteArray(Cli::kAddOptions) + "\n" + Cli::kRunOptions + "\n" + Cli::kLoginOptions;
-const Cli::Registration registration("upload", kUsage.constData(), "add, then run, in one session", kOptions.constData(),
-                                     &runUpload);
+const Cli::Registration registration("upload", kUsage.constData(), "add, then run, in one session",
+                                     kOptions.constData(), &runUpload);
 
 }  // namespace

@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
   if (call.kind == Kind::Run) light = Cli::findCommand(call.command);
   if (call.kind == Kind::Help && !call.helpTopic.isEmpty()) light = Cli::findCommand(call.helpTopic);
   if (!light) return Cli::runCommandsModule(words);
-  if (call.kind == Kind::Help) {
-    Cli::printCommandHelp(*light);
-  }
+  if (call.kind == Kind::Help) { Cli::printCommandHelp(*light); }
   const int status = call.kind == Kind::Help ? int(Cli::Exit::Success) : light->run(call.args);
   Cli::out().flush();
   Cli::err().flush();

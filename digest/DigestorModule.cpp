@@ -17,8 +17,7 @@ std::atomic<long> factoryReferences{0};
 // forever or let it go while something still holds it.
 void decrement(std::atomic<long>& count) {
   long value = count.load();
-  while (value > 0 && !count.compare_exchange_weak(value, value - 1)) {
-  }
+  while (value > 0 && !count.compare_exchange_weak(value, value - 1)) {}
 }
 
 }  // namespace

@@ -199,7 +199,5 @@ Com::HRESULT MD5I::GetFileMD5(char* lpszFilePath, char* lpszMD5) {
     if (!sampleFile(file.fd(), block, digested)) return Com::E_FAIL;
     writeTag(Md5Core::digestBytes(block, digested), lpszMD5);
     return Com::S_OK;
-  } catch (...) {
-    return Com::E_FAIL;
-  }
+  } catch (...) { return Com::E_FAIL; }
 }

@@ -69,9 +69,7 @@ Com::HRESULT registerServer(const std::string& modulePath) {
       return true;
     });
     return written ? Com::S_OK : Com::SELFREG_E_CLASS;
-  } catch (...) {
-    return Com::SELFREG_E_CLASS;
-  }
+  } catch (...) { return Com::SELFREG_E_CLASS; }
 }
 
 Com::HRESULT unregisterServer() {
@@ -85,9 +83,7 @@ Com::HRESULT unregisterServer() {
       return changed || typeLibRegistered;
     });
     return written ? Com::S_OK : Com::SELFREG_E_CLASS;
-  } catch (...) {
-    return Com::SELFREG_E_CLASS;
-  }
+  } catch (...) { return Com::SELFREG_E_CLASS; }
 }
 
 }  // namespace Registration

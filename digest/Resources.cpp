@@ -7,7 +7,8 @@ namespace {
 // Records of type, id and body, each zero-terminated; an empty type ends the block. The
 // registry script holds %MODULE% where registration puts the library's path.
 [[gnu::used, gnu::section(".rsrc")]] const char kResources[] =
-    "VERSION\0" "1\0"
+    "VERSION\0"
+    "1\0"
     "FILEVERSION=1,0,0,1\n"
     "PRODUCTVERSION=1,0,0,1\n"
     "FileVersion=1, 0, 0, 1\n"
@@ -18,8 +19,11 @@ namespace {
     "OriginalFilename=Digestor.DLL\n"
     "OLESelfRegister=\n"
     "\0"
-    "STRING\0" "100\0" "Digestor\0"
-    "REGISTRY\0" "102\0"
+    "STRING\0"
+    "100\0"
+    "Digestor\0"
+    "REGISTRY\0"
+    "102\0"
     R"rc(REGEDIT4
 
 [Digestor.MD5I.1]
@@ -56,7 +60,8 @@ namespace {
 @="{FDB5917B-A7C1-48BB-9BCA-EB20418BB011}"
 )rc"
     "\0"
-    "TYPELIB\0" "1\0"
+    "TYPELIB\0"
+    "1\0"
     R"rc(import "oaidl.idl";
 import "ocidl.idl";
 

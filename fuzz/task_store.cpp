@@ -16,10 +16,14 @@ namespace {
 
 const QString& folder() {
   static const QString path = [] {
-    const QString p = QDir::tempPath() + QStringLiteral("/veltro-fuzz-task-store-") + QString::number(QCoreApplication::applicationPid());
+    const QString p = QDir::tempPath() + QStringLiteral("/veltro-fuzz-task-store-") +
+                      QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(p);
-    std::atexit([] { QDir(QDir::tempPath() + QStringLiteral("/veltro-fuzz-task-store-") +
-                          QString::number(QCoreApplication::applicationPid())).removeRecursively(); });
+    std::atexit([] {
+      QDir(QDir::tempPath() + QStringLiteral("/veltro-fuzz-task-store-") +
+           QString::number(QCoreApplication::applicationPid()))
+          .removeRecursively();
+    });
     qputenv("XDG_CONFIG_HOME", (p + QStringLiteral("/config")).toUtf8());
     return p;
   }();

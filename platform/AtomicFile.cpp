@@ -40,7 +40,10 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 Stream::Stream(std::string target, std::string temporary, Access access)
-    : target_(std::move(target)), temporary_(std::move(temporary)), generatedName_(temporary_.empty()), access_(access) {}
+    : target_(std::move(target)),
+      temporary_(std::move(temporary)),
+      generatedName_(temporary_.empty()),
+      access_(access) {}
 
 Stream::~Stream() {
   close();

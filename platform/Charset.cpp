@@ -11,8 +11,8 @@ namespace Charset {
 namespace {
 
 constexpr std::array kCp936Labels = {
-    "gb2312", "gbk",   "cp936",     "euc-cn",          "x-gbk",       "x-euc-cn", "csgb2312", "gb_2312",
-    "gb_2312-80", "chinese", "iso-ir-58", "csiso58gb231280", "windows-936", "ms936",
+    "gb2312",  "gbk",        "cp936",   "euc-cn",    "x-gbk",           "x-euc-cn",    "csgb2312",
+    "gb_2312", "gb_2312-80", "chinese", "iso-ir-58", "csiso58gb231280", "windows-936", "ms936",
 };
 constexpr std::array kUtf8Labels = {"utf-8", "utf8", "unicode-1-1-utf-8"};
 constexpr std::array kLatin1Labels = {"iso-8859-1", "latin1", "l1", "us-ascii", "ascii", "windows-1252", "cp1252"};

@@ -17,7 +17,8 @@ QStringList clientPrograms(const QString& folder) {
   QStringList found;
   // Plain files only (a folder named veltro.exe is no program), in the name order without regard
   // to case that the usual file systems list.
-  const auto entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+  const auto entries =
+      QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     if (isClientProgram(entry.absoluteFilePath())) found << entry.absoluteFilePath();
   }

@@ -22,8 +22,10 @@ QByteArray encode(QStringView text) {
   for (QChar qc : text) {
     const quint16 code = kToCode[qc.unicode()];
     if (code == kUnmapped) out.append('?');
-    else if (code > 0xFF) { out.append(char(code >> 8)); out.append(char(code & 0xFF)); }
-    else out.append(char(code));
+    else if (code > 0xFF) {
+      out.append(char(code >> 8));
+      out.append(char(code & 0xFF));
+    } else out.append(char(code));
   }
   return out;
 }
@@ -36,7 +38,11 @@ QString decode(QByteArrayView bytes) {
     if (isLeadByte(b) && i + 1 < bytes.size()) {
       const quint16 code = quint16(b << 8 | quint8(bytes[i + 1]));
       const char16_t u = kToUnicode[code];
-      if (u != kReplacement) { out.append(QChar(u)); ++i; continue; }
+      if (u != kReplacement) {
+        out.append(QChar(u));
+        ++i;
+        continue;
+      }
     }
     out.append(QChar(kToUnicode[b]));
   }

@@ -47,9 +47,7 @@ bool build(Tables& t) {
 
 void writeArray(FILE* f, const char* decl, const std::array<std::uint16_t, 65536>& values) {
   std::fprintf(f, "%s = {\n", decl);
-  for (size_t i = 0; i < values.size(); ++i) {
-    std::fprintf(f, "0x%04X,%s", values[i], i % 16 == 15 ? "\n" : "");
-  }
+  for (size_t i = 0; i < values.size(); ++i) { std::fprintf(f, "0x%04X,%s", values[i], i % 16 == 15 ? "\n" : ""); }
   std::fprintf(f, "};\n");
 }
 

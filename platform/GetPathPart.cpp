@@ -8,12 +8,9 @@ QString GetPathPart(const QString& path, qint16 part, bool withExt) {
   const QString name = path.mid(cut + 1);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   switch (part) {
-    case 0:
-      return withExt || dot < 0 ? name : name.left(dot);
-    case 1:
-      return dot < 0 ? QString() : name.mid(dot + 1);
-    default:
-      return {};
+    case 0: return withExt || dot < 0 ? name : name.left(dot);
+    case 1: return dot < 0 ? QString() : name.mid(dot + 1);
+    default: return {};
   }
 }
 

@@ -82,7 +82,8 @@ QString desktopFolder() {
       const QString line = raw.trimmed();
       if (!line.startsWith(prefix) || !line.endsWith(QLatin1Char('"')) || line.size() <= prefix.size()) continue;
       const QString value = line.mid(prefix.size(), line.size() - prefix.size() - 1);
-      if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/"))) return QDir::cleanPath(home + value.mid(5));
+      if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/")))
+        return QDir::cleanPath(home + value.mid(5));
       if (QDir::isAbsolutePath(value)) return QDir::cleanPath(value);
     }
   }
@@ -104,9 +105,7 @@ QString resolve(const QString& base, const QString& relative) {
   QString rel = relative;
   rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
   const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  for (const QString& part : parts) {
-    path = path + QLatin1Char('/') + matchEntry(QDir(path), part);
-  }
+  for (const QString& part : parts) { path = path + QLatin1Char('/') + matchEntry(QDir(path), part); }
   return path;
 }
 

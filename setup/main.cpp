@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     if (SetupLauncher::startClient(QCoreApplication::applicationDirPath())) return 0;
   }
   QApplication app(argc, argv);
-  QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+  QFont::insertSubstitutions(QStringLiteral("宋体"),
+                             {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
   SetupLauncher::sayNoClient();
   return 0;
 }

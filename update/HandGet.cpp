@@ -25,8 +25,8 @@ HandGet::HandGet(QObject* parent) : QObject(parent) {
 QString HandGet::requestText(const QString& path, const QString& hostField) {
   const QString crlf = QStringLiteral("\r\n");
   return QStringLiteral("GET ") + path + QStringLiteral(" HTTP/1.1") + crlf + QStringLiteral("HOST:") + hostField +
-         crlf + QStringLiteral("Content-Type: application/octet-stream") + crlf + QStringLiteral("Connection:keep-alive") +
-         crlf + crlf;
+         crlf + QStringLiteral("Content-Type: application/octet-stream") + crlf +
+         QStringLiteral("Connection:keep-alive") + crlf + crlf;
 }
 
 void HandGet::start(const QString& host, int port, const QString& path, BodySink* sink, const Limits& limits) {
@@ -76,22 +76,18 @@ void HandGet::onDataArrival() {
 
 void HandGet::takeHead(const QByteArray& bytes) {
   switch (head_.feed(bytes)) {
-    case ReplyHead::Outcome::Incomplete:
-      return;
-    case ReplyHead::Outcome::TooLong:
-      return fail(Failure::Permanent, tr("服务器的回应头过长"));
+    case ReplyHead::Outcome::Incomplete: return;
+    case ReplyHead::Outcome::TooLong: return fail(Failure::Permanent, tr("服务器的回应头过长"));
     case ReplyHead::Outcome::BadStatus:
       return fail(isPassing(head_.status()) ? Failure::Network : Failure::Permanent,
                   tr("服务器回应: %1").arg(head_.statusLine().left(80)));
-    case ReplyHead::Outcome::NoLength:
-      return fail(Failure::Permanent, tr("服务器的回应没有给出文件长度"));
-    case ReplyHead::Outcome::Ready:
-      break;
+    case ReplyHead::Outcome::NoLength: return fail(Failure::Permanent, tr("服务器的回应没有给出文件长度"));
+    case ReplyHead::Outcome::Ready: break;
   }
   if (head_.contentLength() > limits_.maxBody) {
-    return fail(Failure::Permanent, tr("服务器给出的文件过大（%1 字节，最多接受 %2 字节）")
-                                        .arg(head_.contentLength())
-                                        .arg(limits_.maxBody));
+    return fail(
+        Failure::Permanent,
+        tr("服务器给出的文件过大（%1 字节，最多接受 %2 字节）").arg(head_.contentLength()).arg(limits_.maxBody));
   }
   if (!sink_->begin()) return fail(Failure::Permanent, tr("无法写入临时文件"));
   headDone_ = true;

@@ -24,19 +24,21 @@ const QString Updater::kVerifyFailed = QStringLiteral("更新文件校验失败�
 const QString Updater::kCannotCheck = QStringLiteral("无法检查更新，未作任何更改。");
 const QString Updater::kDownloadFailed = QStringLiteral("下载更新失败，未作任何更改。");
 
-Updater::Updater(const QString& folder, const QString& host, int port, const QString& path,
-                 const UpdateLimits& limits, QObject* parent)
+Updater::Updater(const QString& folder, const QString& host, int port, const QString& path, const UpdateLimits& limits,
+                 QObject* parent)
     : QObject(parent),
       folder_(folder),
       host_(host),
       port_(port),
       path_(path),
       limits_(limits),
-      temporary_(folder + QStringLiteral("/veltro.exe"), folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")),
+      temporary_(folder + QStringLiteral("/veltro.exe"),
+                 folder + QStringLiteral("/~") + SubM::GetPathPart(path, 0, true) + QStringLiteral(".tmp")),
       delay_(limits.firstRetryMs, limits.longestRetryMs) {
   retry_.setSingleShot(true);
-  connect(&client_, &HandGet::Connecting, this,
-          [this](const QString& peer) { emit StatusText(QStringLiteral("正在连接到") + peer + QStringLiteral("....")); });
+  connect(&client_, &HandGet::Connecting, this, [this](const QString& peer) {
+    emit StatusText(QStringLiteral("正在连接到") + peer + QStringLiteral("...."));
+  });
   connect(&client_, &HandGet::Sending, this, [this] { emit StatusText(QStringLiteral("发送请求....")); });
   connect(&client_, &HandGet::Progress, this, &Updater::Progress);
   connect(&client_, &HandGet::Done, this, &Updater::onClientDone);
@@ -108,16 +110,11 @@ void Updater::verifyAndReplace() {
   if (!signature) return refuse(tr("签名文件无法识别"));
   // The file was hashed as it was written.
   switch (Minisign::verifyHash(temporary_.hash(), *signature, *key_)) {
-    case Minisign::Verdict::Good:
-      break;
-    case Minisign::Verdict::WrongKey:
-      return refuse(tr("签名不是用受信任的密钥做的"));
-    case Minisign::Verdict::BadSignature:
-      return refuse(tr("文件与签名不符"));
-    case Minisign::Verdict::BadTrustedComment:
-      return refuse(tr("签名的可信注释已被改动"));
-    case Minisign::Verdict::Unreadable:
-      return refuse(tr("无法读取下载的文件"));
+    case Minisign::Verdict::Good: break;
+    case Minisign::Verdict::WrongKey: return refuse(tr("签名不是用受信任的密钥做的"));
+    case Minisign::Verdict::BadSignature: return refuse(tr("文件与签名不符"));
+    case Minisign::Verdict::BadTrustedComment: return refuse(tr("签名的可信注释已被改动"));
+    case Minisign::Verdict::Unreadable: return refuse(tr("无法读取下载的文件"));
   }
   // A genuine but older (or the same) release, served again, must not replace a newer client.
   const auto offered = signedClientVersion(signature->trustedComment);

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("account"), QStringLiteral("NAME"));
   const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("password"), QStringLiteral("PASSWORD"));
   const QCommandLineOption notice(QStringLiteral("notice"), QStringLiteral("a message notice"), QStringLiteral("TEXT"));
-  const QCommandLineOption refused(QStringLiteral("refused"), QStringLiteral("a refused-files notice"), QStringLiteral("TEXT"));
+  const QCommandLineOption refused(QStringLiteral("refused"), QStringLiteral("a refused-files notice"),
+                                   QStringLiteral("TEXT"));
   const QCommandLineOption still(QStringLiteral("still"), QStringLiteral("no flashing icons"));
   options.addOptions({folder, user, password, notice, refused, still});
   options.process(app);

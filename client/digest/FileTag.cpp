@@ -32,8 +32,8 @@ QString GetFileTag(const QString& path, FileTagProblem* problem) {
   QString tag;
   {
     void* created = nullptr;
-    const Com::HRESULT hr = Com::Runtime::createInstance(Com::RegistryStore::standard(), Digestor::CLSID_MD5I,
-                                                         nullptr, Digestor::IID_IMD5I, &created);
+    const Com::HRESULT hr = Com::Runtime::createInstance(Com::RegistryStore::standard(), Digestor::CLSID_MD5I, nullptr,
+                                                         Digestor::IID_IMD5I, &created);
     if (Com::failed(hr) || !created) {
       const bool unregistered = hr == Com::REGDB_E_CLASSNOTREG || hr == Com::CO_E_DLLNOTFOUND;
       why = unregistered ? FileTagProblem::NotRegistered : FileTagProblem::NotCreated;

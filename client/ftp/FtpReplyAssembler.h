@@ -31,9 +31,9 @@ class FtpReplyAssembler {
   void takeLine(const QByteArray& line);
   void finish(QByteArray reply);
 
-  QByteArray line_;       // the line being received
-  bool overlong_ = false; // the rest of the current line is dropped
-  QByteArray code_;       // the open multi-line reply's code, empty when none is open
-  QByteArray reply_;      // the open multi-line reply so far
+  QByteArray line_;        // the line being received
+  bool overlong_ = false;  // the rest of the current line is dropped
+  QByteArray code_;        // the open multi-line reply's code, empty when none is open
+  QByteArray reply_;       // the open multi-line reply so far
   std::deque<QByteArray> done_;
 };

@@ -68,7 +68,10 @@ class SendDrain : public QObject {
   static constexpr int kStallMs = 30000;
 
   SendDrain(int fd, QByteArray bytes)
-      : QObject(QCoreApplication::instance()), fd_(fd), bytes_(std::move(bytes)), writable_(fd, QSocketNotifier::Write) {
+      : QObject(QCoreApplication::instance()),
+        fd_(fd),
+        bytes_(std::move(bytes)),
+        writable_(fd, QSocketNotifier::Write) {
     connect(&writable_, &QSocketNotifier::activated, this, &SendDrain::write);
     stall_.setSingleShot(true);
     connect(&stall_, &QTimer::timeout, this, &SendDrain::finish);

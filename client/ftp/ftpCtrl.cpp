@@ -54,16 +54,16 @@ class ChunkYield {
 
 }  // namespace
 
-const QString ftpCtrl::kRemoteLargerQuestion =
-    QStringLiteral("    文件已经存在，程序要求一个可行的操作：覆盖文件？    \r\n\r\n"
-                   "      确定，覆盖原有文件；\r\n"
-                   "      取消，放弃上传。");
+const QString ftpCtrl::kRemoteLargerQuestion = QStringLiteral(
+    "    文件已经存在，程序要求一个可行的操作：覆盖文件？    \r\n\r\n"
+    "      确定，覆盖原有文件；\r\n"
+    "      取消，放弃上传。");
 
-const QString ftpCtrl::kSameNameQuestion =
-    QStringLiteral("    服务器有一同名文件，程序要求选择一个操作：覆盖文件？    \r\n\r\n"
-                   "      是，覆盖；\r\n"
-                   "      否，续传；\r\n"
-                   "      取消，放弃任务。");
+const QString ftpCtrl::kSameNameQuestion = QStringLiteral(
+    "    服务器有一同名文件，程序要求选择一个操作：覆盖文件？    \r\n\r\n"
+    "      是，覆盖；\r\n"
+    "      否，续传；\r\n"
+    "      取消，放弃任务。");
 
 ftpCtrl::ftpCtrl(QObject* parent) : QObject(parent) {
   connect(&wskctl, &SocketControl::DataArrival, this, &ftpCtrl::onControlData);
@@ -154,7 +154,8 @@ void ftpCtrl::onSocketError(SocketControl& socket, int number, const QString& de
 bool ftpCtrl::sendLine(const QString& line) {
   if (holdsLineEnd(line)) {
     // Only the command word: the rest may be the password.
-    Variable::WriteLog(QStringLiteral("{ftpCtrl} 命令中含有换行符，未发送: %1"), {line.section(QLatin1Char(' '), 0, 0)});
+    Variable::WriteLog(QStringLiteral("{ftpCtrl} 命令中含有换行符，未发送: %1"),
+                       {line.section(QLatin1Char(' '), 0, 0)});
     return false;
   }
   wskctl.SendData(line + kCrLf);
@@ -179,7 +180,8 @@ bool ftpCtrl::ftpConnect() {
   wskctl.Connect();
   emit fStateChanged(QStringLiteral("连接中...."));
 
-  bool ok = WaitState(wskctl, SocketControl::kConnected) && WaitReply(QStringLiteral("220"), QStringLiteral("200"), true);
+  bool ok =
+      WaitState(wskctl, SocketControl::kConnected) && WaitReply(QStringLiteral("220"), QStringLiteral("200"), true);
   if (ok) ok = sendLine(QStringLiteral("USER ") + user_);
   if (ok) {
     // 230 to USER: the server needs no password.
@@ -249,13 +251,17 @@ bool ftpCtrl::fcCDUP() {
   return command(QStringLiteral("CDUP "), QStringLiteral("250|550|530"), QStringLiteral("200|220"));
 }
 
-bool ftpCtrl::fcNOOP() { return command(QStringLiteral("NOOP "), QStringLiteral("200|504|530"), QStringLiteral("220")); }
+bool ftpCtrl::fcNOOP() {
+  return command(QStringLiteral("NOOP "), QStringLiteral("200|504|530"), QStringLiteral("220"));
+}
 
 bool ftpCtrl::fcReNameFile(const QString& RemoteFile, const QString& newName) {
-  if (!command(QStringLiteral("RNFR ") + RemoteFile, QStringLiteral("350|500|501|550|530"), QStringLiteral("200|220"))) {
+  if (!command(QStringLiteral("RNFR ") + RemoteFile, QStringLiteral("350|500|501|550|530"),
+               QStringLiteral("200|220"))) {
     return false;
   }
-  return command(QStringLiteral("RNTO ") + newName, QStringLiteral("250|550|500|501|503|530"), QStringLiteral("200|220"));
+  return command(QStringLiteral("RNTO ") + newName, QStringLiteral("250|550|500|501|503|530"),
+                 QStringLiteral("200|220"));
 }
 
 QString ftpCtrl::fcPWD() {
@@ -362,7 +368,9 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
     }
     const qint64 length = local.size();
     if (remote == length) return true;
-    const auto decide = [this](RemoteFound found) { return remoteFileAsk_ ? remoteFileAsk_(found) : RemoteChoice::GiveUp; };
+    const auto decide = [this](RemoteFound found) {
+      return remoteFileAsk_ ? remoteFileAsk_(found) : RemoteChoice::GiveUp;
+    };
     if (remote > length) {
       // What the server holds cannot be a beginning of this file: there is nothing to resume.
       if (decide(RemoteFound::Larger) == RemoteChoice::GiveUp) return fail(userCancel);

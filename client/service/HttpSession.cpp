@@ -149,7 +149,8 @@ HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* p
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   // A body is never posted twice, and nothing of the session goes to another origin.
   connect(reply, &QNetworkReply::redirected, reply, [=](const QUrl& target) {
-    if (postBody || !sameOrigin(origin, target)) refuse(QStringLiteral("redirect not followed: ") + target.toDisplayString());
+    if (postBody || !sameOrigin(origin, target))
+      refuse(QStringLiteral("redirect not followed: ") + target.toDisplayString());
     else emit reply->redirectAllowed();
   });
   connect(reply, &QNetworkReply::downloadProgress, reply, [=](qint64 received, qint64 total) {

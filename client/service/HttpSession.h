@@ -14,8 +14,8 @@ class QNetworkRequest;
 
 // The process's one HTTP client: a single cookie store that every request and the web view
 // share, and blocking requests with time and size limits. A redirect is followed only for a GET
-// and only to the same scheme, host and port, so no cookie, Referer or body ever goes elsewhere. While a request is outstanding the caller's
-// thread runs a nested loop that leaves user input queued; timer handlers check busy() so that
+// and only to the same scheme, host and port, so no cookie, Referer or body ever goes elsewhere. While a request is
+// outstanding the caller's thread runs a nested loop that leaves user input queued; timer handlers check busy() so that
 // none of our own handlers runs in the middle of a request.
 class HttpSession : public QObject {
   Q_OBJECT
@@ -25,11 +25,11 @@ class HttpSession : public QObject {
   struct Reply {
     bool completed = false;  // an HTTP reply arrived (any status)
     int status = 0;
-    QByteArray reason;       // the status line's text ("Not Found"); empty when none was sent
+    QByteArray reason;  // the status line's text ("Not Found"); empty when none was sent
     QByteArray body;
     QByteArray contentType;
-    QString problem;         // why no reply counts, when one of our own limits ended it
-    QString text() const;    // body decoded by its declared character set
+    QString problem;       // why no reply counts, when one of our own limits ended it
+    QString text() const;  // body decoded by its declared character set
   };
 
   static HttpSession& instance();

@@ -21,8 +21,8 @@ const QString kUserData = QStringLiteral("VELTROUSERDATA");
 QString addressFor(const QString& action, const char* modeName) {
   using namespace Variable;
   return ClientBase() + QStringLiteral("server.asp?action=") + action + QStringLiteral("&username=") +
-         SubM::UrlEncode(CurUser.LoginName) + QStringLiteral("&password=") + CurUser.PassMD5 +
-         QLatin1String(modeName) + QString::number(pMode);
+         SubM::UrlEncode(CurUser.LoginName) + QStringLiteral("&password=") + CurUser.PassMD5 + QLatin1String(modeName) +
+         QString::number(pMode);
 }
 
 // A decimal number as the service writes it: a sign, digits, a point.
@@ -156,7 +156,8 @@ VersionCheck getVersionOK() {
   VersionCheck check;
   check.version = getMsgValue(reply, QStringLiteral("version"));
   check.answered = getMsgType(reply) == kWebMessage;
-  check.current = getMsgType(reply) == kWebMessage && getMsgValue(reply, QStringLiteral("return")) == QLatin1String("OK") &&
+  check.current = getMsgType(reply) == kWebMessage &&
+                  getMsgValue(reply, QStringLiteral("return")) == QLatin1String("OK") &&
                   check.version == Variable::AppVersion;
   return check;
 }

@@ -47,7 +47,7 @@ void Logout();
 struct VersionCheck {
   bool current = false;   // the service answered OK with exactly AppVersion
   bool answered = false;  // a reply message came back at all (false: no connection, no reply)
-  QString version;       // the decoded version it reported ("" when none)
+  QString version;        // the decoded version it reported ("" when none)
 };
 VersionCheck getVersionOK();
 

@@ -49,9 +49,9 @@ QString getMsgType(const QString& reply) {
 }
 
 QString getMsgValue(const QString& reply, const QString& name) {
-  const QRegularExpression field(QStringLiteral(" ") + QRegularExpression::escape(name) +
-                                     QStringLiteral("=([a-zA-Z0-9$_]+)"),
-                                 QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression field(
+      QStringLiteral(" ") + QRegularExpression::escape(name) + QStringLiteral("=([a-zA-Z0-9$_]+)"),
+      QRegularExpression::CaseInsensitiveOption);
   QString value;
   for (auto it = field.globalMatch(reply); it.hasNext();) value = it.next().captured(1);
   if (value.isEmpty()) return {};
@@ -124,9 +124,16 @@ QString FormatSize(double value, qint16 digits) {
   if (!(value >= kKB)) return QString::number(value, 'g', 15) + QLatin1Char('B');
   double quotient = 0;
   const char* unit = nullptr;
-  if (value <= kMB) { quotient = value / kKB; unit = "KB"; }
-  else if (value < kGB) { quotient = value / kMB; unit = "MB"; }
-  else { quotient = value / kGB; unit = "GB"; }
+  if (value <= kMB) {
+    quotient = value / kKB;
+    unit = "KB";
+  } else if (value < kGB) {
+    quotient = value / kMB;
+    unit = "MB";
+  } else {
+    quotient = value / kGB;
+    unit = "GB";
+  }
   const int decimals = std::max<int>(digits, 0);
   return withThousands(QString::number(quotient, 'f', decimals)) + QLatin1String(unit);
 }

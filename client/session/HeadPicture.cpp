@@ -23,13 +23,15 @@ QString DownloadHeadPic() {
   const QString sitePath = CurUser.HeadPic;
   const QString name = SubM::GetPathPart(sitePath, 0, true);
   if (!sitePath.startsWith(QLatin1Char('/')) || !isPictureName(name)) {
-    if (!sitePath.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像地址无效：%1"), {sitePath.left(200)});
+    if (!sitePath.isEmpty())
+      WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像地址无效：%1"), {sitePath.left(200)});
     return {};
   }
   const QString local = Paths::dataFolder() + QLatin1Char('/') + name;
   const SubM::RawReply reply = SubM::HeadPic(sitePath);
   if (!reply.received) {
-    if (!reply.problem.isEmpty()) WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像下载失败：") + reply.problem);
+    if (!reply.problem.isEmpty())
+      WriteLog(QStringLiteral("{Variable.DownloadHeadPic()} 头像下载失败：") + reply.problem);
     return local;
   }
   // Readable by all, writable by the user alone. A picture that cannot be stored keeps the one

@@ -183,7 +183,8 @@ LoginResult LoginSequence::run(const Input& input) {
     WriteLog(QStringLiteral("{LoginSequence.run()} 无法检查更新，下次登录时再检查。"), {});
   } else if (!version.current && !Paths::programFolderWritable()) {
     // update.bin cannot replace what this user may not write: the system's packages update it.
-    frontend().notice(QStringLiteral("发现新的版本 ") + version.version + QStringLiteral("，请通过系统的软件包管理器更新。"));
+    frontend().notice(QStringLiteral("发现新的版本 ") + version.version +
+                      QStringLiteral("，请通过系统的软件包管理器更新。"));
   } else if (!version.current) {
     frontend().notice(QStringLiteral("发现新的版本 ") + version.version);
     if (ended()) return endedWith(true);

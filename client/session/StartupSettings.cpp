@@ -32,7 +32,8 @@ State load() {
   IniRW& ini = IniRW::shared();
   ini.AppProFileName(QStringLiteral("veltroset"), Paths::dataFolder());
 
-  const auto autoMode = parseBoolean(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")));
+  const auto autoMode =
+      parseBoolean(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")));
   const auto remember =
       parseBoolean(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), QStringLiteral("False")));
   if (!autoMode || !remember) {
@@ -53,7 +54,8 @@ State load() {
       state.problem = QStringLiteral("userdata.bdb 缺失或无法读取");
     }
   }
-  if (state.damaged) Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem, {});  // our own wording
+  if (state.damaged)
+    Variable::WriteLog(QStringLiteral("{StartupSettings.load()} ") + state.problem, {});  // our own wording
   return state;
 }
 

@@ -12,12 +12,12 @@
 namespace StartupSettings {
 
 struct State {
-  bool damaged = false;      // a flag that is not a boolean, or unreadable credentials
-  QString problem;           // what was damaged (for the log; never a secret)
+  bool damaged = false;  // a flag that is not a boolean, or unreadable credentials
+  QString problem;       // what was damaged (for the log; never a secret)
   bool autoMode = false;
   bool rememberPass = false;
-  QString userName;          // remembered credentials for the login panel's two boxes
-  QString passwordBox;       // the remembered digest; pMode is 1 then
+  QString userName;                                 // remembered credentials for the login panel's two boxes
+  QString passwordBox;                              // the remembered digest; pMode is 1 then
   PasswordKind passwordKind = PasswordKind::Typed;  // RememberedDigest with remembered credentials
 };
 

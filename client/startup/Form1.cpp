@@ -66,13 +66,11 @@ Form1::Start Form1::Form_Load() {
     return Start::AgreementShown;
   }
   switch (openMainWindow()) {
-    case Opening::Opened:
-      break;
+    case Opening::Opened: break;
     case Opening::HandedOver:
       passed_ = true;  // nothing was refused
       return Start::HandedOver;
-    case Opening::Failed:
-      return Start::NoMainWindow;
+    case Opening::Failed: return Start::NoMainWindow;
   }
   passed_ = true;
   close();
@@ -186,11 +184,8 @@ void Form1::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
       if (keyboardChoice_) press(keyboardChoice_);
       return;
-    case Qt::Key_Escape:
-      DisAgreen();
-      return;
-    default:
-      QWidget::keyPressEvent(event);
+    case Qt::Key_Escape: DisAgreen(); return;
+    default: QWidget::keyPressEvent(event);
   }
 }
 

@@ -103,4 +103,3 @@ class Form1 final : public QWidget {
   bool passed_ = false;
   bool accepting_ = false;  // Agreen runs (it yields to the event queue between steps)
 };
-

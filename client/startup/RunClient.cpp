@@ -44,7 +44,8 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
       form.activateWindow();
     });
     InstanceChannel channel(Paths::programFolder());
-    QObject::connect(&channel, &InstanceChannel::received, &app, [](const QStringList& files) { FileHandoff::deliver(files); });
+    QObject::connect(&channel, &InstanceChannel::received, &app,
+                     [](const QStringList& files) { FileHandoff::deliver(files); });
     const QStringList files = FileHandoff::filesIn(commandLine);
     switch (form.Form_Load()) {
       case Form1::Start::AgreementShown:
@@ -53,18 +54,14 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
         if (!files.isEmpty()) FileHandoff::deliver(files);
         exitCode = app.exec();
         break;
-      case Form1::Start::HandedOver:
-        exitCode = 0;
-        break;
+      case Form1::Start::HandedOver: exitCode = 0; break;
       case Form1::Start::SecondInstance:
         // It still ends at once, but hands its file (or its wish for the window) over first.
         InstanceChannel::handOver(Paths::programFolder(), files);
         exitCode = 0;
         break;
       case Form1::Start::TemporaryFolder:
-      case Form1::Start::NoMainWindow:
-        exitCode = 1;
-        break;
+      case Form1::Start::NoMainWindow: exitCode = 1; break;
     }
     // Windows go before the application object does.
     delete form.mainWindow();

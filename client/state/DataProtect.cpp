@@ -47,7 +47,8 @@ KeyRead readKey(const QByteArray& path) {
 // A key file that opens but is not a key is moved aside, so that a new one can be made; what
 // the old one protected stays unreadable and its readers say so.
 bool moveAside(const QString& path) {
-  const QString aside = path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString aside =
+      path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   if (!QFile::rename(path, aside)) return false;
   Variable::WriteLog(QStringLiteral("{DataProtect.userKey()} 密钥文件已损坏，已移到 ") + aside +
                      QStringLiteral(" 并新建密钥；用旧密钥保护的内容（记住的密码、加锁密码）无法再读取。"));
@@ -120,8 +121,8 @@ std::optional<QString> protect(const QString& text) {
 
 std::optional<QString> unprotect(const QString& text) {
   if (!isProtected(text)) return text;
-  const auto decoded = QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(text.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return std::nullopt;
   const QByteArray& sealed = *decoded;
   const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;

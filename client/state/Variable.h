@@ -10,7 +10,7 @@ namespace Variable {
 struct UserInfo {
   QString LoginName;
   QString PetName;
-  QString PassMD5;    // the 16-digit password digest every request sends
+  QString PassMD5;  // the 16-digit password digest every request sends
   QString QQ;
   QString E_Mail;
   QString IP;
@@ -18,7 +18,7 @@ struct UserInfo {
   QString FileSize;   // bytes used, as the service gives them
   qint32 Gold = 0;
   double Diamond = 0;
-  qint16 Level = 0;   // 0: no account data yet
+  qint16 Level = 0;  // 0: no account data yet
   qint32 L_Exp = 0;
   QString HeadPic;
   qint32 Egg = 0;
@@ -30,8 +30,8 @@ struct UserInfo {
 };
 
 extern UserInfo CurUser;
-extern qint32 uCount;       // users online; survives ResetUserInfo
-extern qint16 pMode;        // 0: the password box holds a typed password; 1: it holds the digest
+extern qint32 uCount;  // users online; survives ResetUserInfo
+extern qint16 pMode;   // 0: the password box holds a typed password; 1: it holds the digest
 extern const QString AppVersion;
 extern QStringList BlockKeys;
 

@@ -207,7 +207,8 @@ bool MessionGO::prepareSending(bool* resume) {
 bool MessionGO::settleEqualFile() {
   // The server holds a file of this name and size that this task did not send: it is not taken
   // for ours unasked.
-  switch (frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
+  switch (
+      frontend().messageBox(ftpCtrl::kSameNameQuestion, kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNoCancel)) {
     case MsgAnswer::No: return true;
     case MsgAnswer::Cancel: emit StutesChange(QStringLiteral("User Cancel.")); return false;
     default: break;
@@ -253,9 +254,11 @@ void MessionGO::runTask(Step from) {
       CurrentTask_.setUpLoadState(MessionInfo::kStateFailed);
       CurrentTask_.SaveMession();
       failedThisRound_.insert(CurrentTask_.FETag());
-      emit StutesChange(QStringLiteral("文件在上传过程中被改动（大小由 %1 字节变为 %2 字节），没有登记，任务结束。请在文件不再改动后重新上传。")
-                            .arg(sentLength_)
-                            .arg(now));
+      emit StutesChange(
+          QStringLiteral(
+              "文件在上传过程中被改动（大小由 %1 字节变为 %2 字节），没有登记，任务结束。请在文件不再改动后重新上传。")
+              .arg(sentLength_)
+              .arg(now));
       finish(Outcome::Failed);
       return;
     }
@@ -334,7 +337,8 @@ bool MessionGO::noteRegistrationSent() {
     if (record.noteRegistrationSent()) return true;
     if (attempt >= MessionStore::kWriteAttempts || !pause(MessionStore::kWriteRetryMs)) break;
   }
-  stopUnwritable(QStringLiteral("任务记录无法写入（") + TaskRecord::folderFor(MessionStore().path()) + QStringLiteral("）"));
+  stopUnwritable(QStringLiteral("任务记录无法写入（") + TaskRecord::folderFor(MessionStore().path()) +
+                 QStringLiteral("）"));
   return false;
 }
 

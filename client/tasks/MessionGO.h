@@ -122,8 +122,8 @@ class MessionGO : public QObject {
   void onSendProcess(qint64 lByte);
 
   bool Running_ = false;
-  bool sending_ = false;        // a sendfile of the current task is on the stack
-  bool stopReported_ = false;   // Abort has reported that sending stopped
+  bool sending_ = false;       // a sendfile of the current task is on the stack
+  bool stopReported_ = false;  // Abort has reported that sending stopped
   MessionInfo CurrentTask_;
   qint32 SendBytes_ = 0;
   QString FileName_;
@@ -138,8 +138,8 @@ class MessionGO : public QObject {
   QSet<QString> failedThisRound_;  // passed over until the next round
   QSet<QString> unreadable_;       // records that cannot be read: passed over for the whole run
   bool retryFailedTasks_ = true;
-  QString lastRefusal_;            // the service's answer to the latest failed registration
-  int retryRound_ = 0;             // rounds in a row without a registration
+  QString lastRefusal_;  // the service's answer to the latest failed registration
+  int retryRound_ = 0;   // rounds in a row without a registration
   int firstRetryDelayMs_ = kFirstRetryDelayMs;
   int maxRetryDelayMs_ = kMaxRetryDelayMs;
 };

@@ -49,18 +49,13 @@ QString MessionInfo::getPostString() const {
   const Variable::UserInfo& user = Variable::CurUser;
   // The extension and the user name are encoded too: a name such as "a.x&FID=7" must not add
   // fields to the body. Plain names read the same either way.
-  return QStringLiteral("FileName=") + SubM::UrlEncode(FileName()) +
-         QStringLiteral("&pTypeID=") + QString::number(pTypeID_) +
-         QStringLiteral("&mTypeID=") + QString::number(mTypeID_) +
-         QStringLiteral("&Content=") + SubM::UrlEncode(Content_) +
-         QStringLiteral("&FileSize=") + QString::number(FileSize()) +
-         QStringLiteral("&FileETag=") + FETag_ +
-         QStringLiteral("&FileLockType=") + QString::number(FLockType_) +
-         QStringLiteral("&FileLockValue=") + Md5Encrypt::shared().Md5(FLockValue_, 16) +
-         QStringLiteral("&FileExt=") + SubM::UrlEncode(FileExt()) +
-         QStringLiteral("&FID=") + QString::number(FID_) +
-         QStringLiteral("&USerName=") + SubM::UrlEncode(user.LoginName) +
-         QStringLiteral("&password=") + user.PassMD5;
+  return QStringLiteral("FileName=") + SubM::UrlEncode(FileName()) + QStringLiteral("&pTypeID=") +
+         QString::number(pTypeID_) + QStringLiteral("&mTypeID=") + QString::number(mTypeID_) +
+         QStringLiteral("&Content=") + SubM::UrlEncode(Content_) + QStringLiteral("&FileSize=") +
+         QString::number(FileSize()) + QStringLiteral("&FileETag=") + FETag_ + QStringLiteral("&FileLockType=") +
+         QString::number(FLockType_) + QStringLiteral("&FileLockValue=") + Md5Encrypt::shared().Md5(FLockValue_, 16) +
+         QStringLiteral("&FileExt=") + SubM::UrlEncode(FileExt()) + QStringLiteral("&FID=") + QString::number(FID_) +
+         QStringLiteral("&USerName=") + SubM::UrlEncode(user.LoginName) + QStringLiteral("&password=") + user.PassMD5;
 }
 
 bool MessionInfo::Delete() const { return MessionStore().Delete(FETag_); }

@@ -269,4 +269,3 @@ QStringList MessionStore::RefreshMession(QString* problem) const {
   }
   return lines;
 }
-

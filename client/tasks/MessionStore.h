@@ -20,9 +20,9 @@
 // The upload run removes each task it registered with Write::Soon: the list in this process
 // loses it at once, the file within kWriteBehindMs (longer for a large store, see
 // writeBehindMsFor) together with the removals after it (and always by the end of the run), so a
-// run over many small files does not rewrite a large file once per file. Only that removal waits: should the process die first, the task comes back
-// with its record saying it was registered, and the next run removes it without sending or
-// registering it again.
+// run over many small files does not rewrite a large file once per file. Only that removal waits: should the process
+// die first, the task comes back with its record saying it was registered, and the next run removes it without sending
+// or registering it again.
 //
 // A store that is not well-formed (or cannot be read for a reason other than permissions) is
 // moved aside as

@@ -101,10 +101,13 @@ bool TaskRecord::save() const {
   const QString folder = QFileInfo(path()).absolutePath();
   if (!MakeFolder::make(folder, MakeFolder::Access::Private)) return false;
   ::chmod(QFile::encodeName(folder).constData(), 0700);
-  const QByteArray bytes = "remote=" + remote_.toUtf8() + "\nsize=" + QByteArray::number(size_) + "\nmodified=" +
-                           QByteArray::number(modifiedMs_) + "\nregistered=" + (registered_ ? "1" : "0") +
+  const QByteArray bytes = "remote=" + remote_.toUtf8() + "\nsize=" + QByteArray::number(size_) +
+                           "\nmodified=" + QByteArray::number(modifiedMs_) +
+                           "\nregistered=" + (registered_ ? "1" : "0") +
                            "\nregistering=" + (registrationSent_ ? "1" : "0") + "\n";
   const SaveFile::Result saved = SaveFile::replace(path(), bytes, AtomicFile::Access::Private);
-  if (!saved) Variable::WriteLog(QStringLiteral("{TaskRecord.save()} 无法写入任务记录：") + path() + QStringLiteral(" ") + saved.problem);
+  if (!saved)
+    Variable::WriteLog(QStringLiteral("{TaskRecord.save()} 无法写入任务记录：") + path() + QStringLiteral(" ") +
+                       saved.problem);
   return saved.ok;
 }

@@ -116,9 +116,7 @@ QString tagRefusal(const QString& answer) {
   return answer.trimmed().isEmpty() ? QStringLiteral("无法确认文件标识：服务没有给出可用的回答，请稍后再试。") : answer;
 }
 
-double freeSpace() {
-  return readsAsNumber(Variable::CurUser.SpaceSize) - readsAsNumber(Variable::CurUser.FileSize);
-}
+double freeSpace() { return readsAsNumber(Variable::CurUser.SpaceSize) - readsAsNumber(Variable::CurUser.FileSize); }
 
 std::optional<MessionInfo> getNext() { return MessionStore().getNext(); }
 

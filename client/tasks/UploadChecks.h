@@ -31,9 +31,9 @@ inline const QString kLockPrompt = QStringLiteral("请输入密码");
 inline const QString kLockTitle = QStringLiteral("文件加锁");
 
 enum class SubmitResult {
-  Stored,    // the task was added to the store
-  Refused,   // a check refused it (the message was shown) or the user said No
-  NotStored, // the store could not take it (the run log says why)
+  Stored,     // the task was added to the store
+  Refused,    // a check refused it (the message was shown) or the user said No
+  NotStored,  // the store could not take it (the run log says why)
 };
 
 // The submission of a prepared task whose Content the caller has read from the editor: the

@@ -46,15 +46,13 @@ AccountPanel::AccountPanel(QWidget* parent)
   gold_->setToolTip(QStringLiteral("金币"));
   diamond_->setToolTip(QStringLiteral("钻石"));
 
-  connect(logoutUp_, &MouseReportingPicture::MouseDown, this, [this] {
-    MouseReportingPicture::pressTwin(logoutUp_, logoutDown_);
-  });
+  connect(logoutUp_, &MouseReportingPicture::MouseDown, this,
+          [this] { MouseReportingPicture::pressTwin(logoutUp_, logoutDown_); });
   // The press hides the normal picture; the pressed one takes the mouse and gets the release.
   for (MouseReportingPicture* picture : {logoutUp_, logoutDown_})
     connect(picture, &MouseReportingPicture::MouseUp, this, &AccountPanel::logoutReleased);
-  connect(homeUp_, &MouseReportingPicture::MouseDown, this, [this] {
-    MouseReportingPicture::pressTwin(homeUp_, homeDown_);
-  });
+  connect(homeUp_, &MouseReportingPicture::MouseDown, this,
+          [this] { MouseReportingPicture::pressTwin(homeUp_, homeDown_); });
   for (MouseReportingPicture* picture : {homeUp_, homeDown_}) {
     connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       homeUp_->show();

@@ -29,9 +29,9 @@ class AccountPanel : public QWidget {
   MouseReportingPicture* mywuping(int index) const { return index == 1 ? goodsDown_ : goodsUp_; }
 
  signals:
-  void logoutReleased();        // btn_loginout MouseUp
-  void memberHomeReleased();    // myhome MouseUp
-  void goodsPagePressed();      // mywuping MouseDown
+  void logoutReleased();      // btn_loginout MouseUp
+  void memberHomeReleased();  // myhome MouseUp
+  void goodsPagePressed();    // mywuping MouseDown
 
  protected:
   void paintEvent(QPaintEvent* event) override;

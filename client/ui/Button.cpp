@@ -62,9 +62,11 @@ int virtualKeyCode(const QKeyEvent* e) {
     case Qt::Key_Up: return kUpArrow;
     case Qt::Key_Right: return kRightArrow;
     case Qt::Key_Down: return kDownArrow;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
     case Qt::Key_Escape: return 27;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
     case Qt::Key_Backspace: return 8;
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
@@ -343,14 +345,18 @@ Button::Button(QWidget* parent) : QWidget(parent), startFont_(font()) {
 
 Button::ColorSet Button::colorSetFor(int scheme, const QColor& back, const QColor& fore) {
   switch (scheme) {
-    case 2:
-      return {back, tint(back, 31), tint(back, 47), tint(back, -64), tint(back, -192), fore};
+    case 2: return {back, tint(back, 31), tint(back, 47), tint(back, -64), tint(back, -192), fore};
     case 3:
-      return {QColor(192, 192, 192), QColor(223, 223, 223), QColor(255, 255, 255), QColor(128, 128, 128), Qt::black, Qt::black};
+      return {QColor(192, 192, 192),
+              QColor(223, 223, 223),
+              QColor(255, 255, 255),
+              QColor(128, 128, 128),
+              Qt::black,
+              Qt::black};
     default:
-      return {VbColor::toColor(kSystemButtonFace), VbColor::toColor(kSystem3dLight),
+      return {VbColor::toColor(kSystemButtonFace),      VbColor::toColor(kSystem3dLight),
               VbColor::toColor(kSystemButtonHighlight), VbColor::toColor(kSystemButtonShadow),
-              VbColor::toColor(kSystem3dDarkShadow), VbColor::toColor(kSystemButtonText)};
+              VbColor::toColor(kSystem3dDarkShadow),    VbColor::toColor(kSystemButtonText)};
   }
 }
 
@@ -359,7 +365,8 @@ QColor Button::tint(const QColor& c, int delta) {
 }
 
 QColor Button::tintBlueScaled(const QColor& c, int delta) {
-  return QColor(clampChannel(c.red() + delta), clampChannel(c.green() + delta), clampChannel(c.blue() + c.blue() * delta / 192));
+  return QColor(clampChannel(c.red() + delta), clampChannel(c.green() + delta),
+                clampChannel(c.blue() + c.blue() * delta / 192));
 }
 
 QChar Button::accessKeyOf(const QString& caption) {
@@ -492,8 +499,7 @@ void Button::rebuildShape() {
       cut(0, H - 1, 1, 1);
       cut(W - 1, 0, 1, 1);
       break;
-    default:
-      break;
+    default: break;
   }
   if (shape == QRegion(0, 0, W, H)) clearMask();
   else setMask(shape);
@@ -509,7 +515,8 @@ void Button::recomputeAccessKey() {
   if (accessKeyShortcut_) releaseShortcut(accessKeyShortcut_);
   accessKeyShortcut_ = 0;
   if (!accessKey_.isNull()) {
-    accessKeyShortcut_ = grabShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accessKey_.toUpper().unicode()))));
+    accessKeyShortcut_ =
+        grabShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accessKey_.toUpper().unicode()))));
   }
 }
 
@@ -520,18 +527,8 @@ void Button::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   Pixels px(p);
-  const Face face{width(),
-                  height(),
-                  colors_,
-                  drawnState_ == State::Down,
-                  isEnabled(),
-                  hasFocus_ && showFocusRect_,
-                  displayAsDefault_,
-                  hasFocus_,
-                  showFocusRect_,
-                  textRect_,
-                  pressedTextRect_,
-                  focusRect_,
+  const Face face{width(), height(), colors_, drawnState_ == State::Down, isEnabled(), hasFocus_ && showFocusRect_,
+                  displayAsDefault_, hasFocus_, showFocusRect_, textRect_, pressedTextRect_, focusRect_,
                   // Drawn as the code page holds it: a character it cannot hold shows as "?".
                   Cp936::decode(Cp936::encode(drawnCaption_))};
   px.fill(0, 0, face.w, face.h, colors_.face);
@@ -606,8 +603,10 @@ void Button::keyPressEvent(QKeyEvent* e) {
   bool handled = true;
   switch (code) {
     case kSpace: press(LeftButton, shift, 0, 0); break;
-    case kRightArrow: case kDownArrow: focusNextPrevChild(true); break;
-    case kLeftArrow: case kUpArrow: focusNextPrevChild(false); break;
+    case kRightArrow:
+    case kDownArrow: focusNextPrevChild(true); break;
+    case kLeftArrow:
+    case kUpArrow: focusNextPrevChild(false); break;
     default: handled = false; break;
   }
   if (!e->text().isEmpty()) emit KeyPress(e->text().at(0).unicode());
@@ -641,17 +640,14 @@ void Button::focusOutEvent(QFocusEvent*) {
 void Button::changeEvent(QEvent* e) {
   switch (e->type()) {
     case QEvent::EnabledChange:
-    case QEvent::FontChange:
-      redraw(State::Up, true);
-      break;
+    case QEvent::FontChange: redraw(State::Up, true); break;
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
       // The container's look changed: system colours may have moved.
       recomputeColors();
       redraw(drawnState_, true);
       break;
-    default:
-      break;
+    default: break;
   }
   QWidget::changeEvent(e);
 }

@@ -93,9 +93,8 @@ Description::Description(QWidget* owner)
 
   connect(wideList1_, &WideList::Click, this, &Description::entryClicked);
   connect(wideList1_, &WideList::DblClick, this, &Description::entryDoubleClicked);
-  connect(vScroll1_, &VScroll::ValueChange, this, [this](qint32 value) {
-    wideList1_->move(0, Twips::toPx(-15.0 * value));
-  });
+  connect(vScroll1_, &VScroll::ValueChange, this,
+          [this](qint32 value) { wideList1_->move(0, Twips::toPx(-15.0 * value)); });
 }
 
 void Description::Load_1() {

@@ -11,8 +11,6 @@ void choosePlatform() {
   qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-bool windowsPlaceThemselves() {
-  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
+bool windowsPlaceThemselves() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace DesktopSession

@@ -59,8 +59,7 @@ class DropFilter final : public QObject {
         deliver({file});
         return true;
       }
-      default:
-        return QObject::eventFilter(watched, event);
+      default: return QObject::eventFilter(watched, event);
     }
   }
 };

@@ -101,7 +101,8 @@ Button* demoButton(QWidget* parent, int type, int scheme, const QString& caption
 
 // Shows a button held down, as it looks while the left button is pressed on it.
 void holdDown(Button* b) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(b, &press);
 }
 
@@ -131,7 +132,8 @@ QWidget* styleGrid(QWidget* parent) {
   g->setContentsMargins(0, 0, 0, 0);
   g->setHorizontalSpacing(8);
   g->setVerticalSpacing(6);
-  const QStringList schemes{QStringLiteral("配色 1 · 系统"), QStringLiteral("配色 2 · 米色"), QStringLiteral("配色 3 · 银灰")};
+  const QStringList schemes{QStringLiteral("配色 1 · 系统"), QStringLiteral("配色 2 · 米色"),
+                            QStringLiteral("配色 3 · 银灰")};
   const QStringList states{QStringLiteral("弹起"), QStringLiteral("按下"), QStringLiteral("禁用")};
   for (int s = 0; s < 3; ++s) {
     const int col = 1 + s * 4;
@@ -194,15 +196,19 @@ QWidget* skinSection(QWidget* parent) {
   v->setSpacing(10);
   auto* swatches = new QHBoxLayout;
   swatches->setSpacing(14);
-  for (auto [name, colour] : {std::pair{QStringLiteral("青蓝"), Palette::kTeal}, {QStringLiteral("米色"), Palette::kCream},
-                              {QStringLiteral("墨绿"), Palette::kDarkGreen}, {QStringLiteral("淡绿"), Palette::kPaleGreen},
+  for (auto [name, colour] : {std::pair{QStringLiteral("青蓝"), Palette::kTeal},
+                              {QStringLiteral("米色"), Palette::kCream},
+                              {QStringLiteral("墨绿"), Palette::kDarkGreen},
+                              {QStringLiteral("淡绿"), Palette::kPaleGreen},
                               {QStringLiteral("细线"), Palette::kHairline}}) {
     auto* chip = new QLabel(box);
     chip->setFixedSize(22, 22);
     chip->setStyleSheet(QStringLiteral("background:%1; border:1px solid %2; border-radius:3px;")
                             .arg(colour.name(), Palette::kHairline.name()));
     swatches->addWidget(chip);
-    swatches->addWidget(label(QStringLiteral("%1  &H00%2").arg(name).arg(VbColor::fromColor(colour), 6, 16, QLatin1Char('0')).toUpper(), box));
+    swatches->addWidget(
+        label(QStringLiteral("%1  &H00%2").arg(name).arg(VbColor::fromColor(colour), 6, 16, QLatin1Char('0')).toUpper(),
+              box));
   }
   swatches->addStretch(1);
   v->addLayout(swatches);
@@ -219,8 +225,8 @@ QWidget* skinSection(QWidget* parent) {
     row->addWidget(picture);
     row->addStretch(1);
     v->addLayout(row);
-    v->addWidget(label(QStringLiteral("%1  (%2 × %3)").arg(path).arg(natural.width()).arg(natural.height()), box,
-                       kMuted));
+    v->addWidget(
+        label(QStringLiteral("%1  (%2 × %3)").arg(path).arg(natural.width()).arg(natural.height()), box, kMuted));
   }
   return box;
 }

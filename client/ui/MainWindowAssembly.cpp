@@ -104,14 +104,9 @@ MainWindowResult openMainWindow(bool minimised) {
   });
 
   switch (window->Form_Load(minimised, false)) {
-    case btn_loginout::Start::Shown:
-      break;
-    case btn_loginout::Start::Restarted:
-      delete window;
-      return MainWindowResult::handedOver();
-    case btn_loginout::Start::SecondInstance:
-      delete window;
-      return {};
+    case btn_loginout::Start::Shown: break;
+    case btn_loginout::Start::Restarted: delete window; return MainWindowResult::handedOver();
+    case btn_loginout::Start::SecondInstance: delete window; return {};
   }
   connectFileHandoff(window, panel, bar);
   return window;

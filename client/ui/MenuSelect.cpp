@@ -22,8 +22,8 @@ namespace {
 constexpr quint32 kTitleBarColour = 0x80000002u;  // the system colour of an active title bar
 constexpr quint32 kPressedColour = 0x000000FFu;
 constexpr quint32 kFrameColour = 0x00C0801Au;
-constexpr int kUnit = 60;     // item sizes count in units of 60 twips
-constexpr int kGap = 120;     // between cells and around the grid
+constexpr int kUnit = 60;  // item sizes count in units of 60 twips
+constexpr int kGap = 120;  // between cells and around the grid
 constexpr int kTitleBand = 360;
 constexpr int kMinWidth = 1800;
 constexpr int kCloseWidth = 400;
@@ -44,8 +44,8 @@ QFont itemFont(bool bold = false, bool italic = false) {
 
 // The per-user colour of the title and the items; the title bar colour when none is stored.
 QColor storedFontColour() {
-  const QString stored = UserSettings::GetSetting(QStringLiteral("TypeSelect"), QStringLiteral("FONTCOLOR"),
-                                                  QStringLiteral("&H80000002"));
+  const QString stored =
+      UserSettings::GetSetting(QStringLiteral("TypeSelect"), QStringLiteral("FONTCOLOR"), QStringLiteral("&H80000002"));
   return VbColor::toColor(VbColor::parse(stored).value_or(kTitleBarColour));
 }
 
@@ -182,9 +182,7 @@ void MenuSelect::setMenuTitle(const QString& title) {
   title_->adjustSize();
 }
 
-QLabel* MenuSelect::item(int index) const {
-  return index >= 0 && index < items_.size() ? items_[index] : nullptr;
-}
+QLabel* MenuSelect::item(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
 
 void MenuSelect::setLabelLook(QLabel* label, const QColor& colour, bool pressed) {
   setTextColour(label, colour);
@@ -211,8 +209,8 @@ bool MenuSelect::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
       setLabelLook(label, VbColor::toColor(kTitleBarColour), false);
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      const bool click = pressed_ == label && mouse->button() == Qt::LeftButton &&
-                         label->rect().contains(mouse->position().toPoint());
+      const bool click =
+          pressed_ == label && mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint());
       pressed_ = nullptr;
       if (click) choose(index);
       return true;

@@ -64,8 +64,8 @@ class MenuSelect final : public QDialog {
 
   QLabel* title_;
   QLabel* marker_;
-  QList<QLabel*> items_;      // index 0 is the close item
-  QList<QVariant> values_;    // by item index; index 0 stays empty
+  QList<QLabel*> items_;    // index 0 is the close item
+  QList<QVariant> values_;  // by item index; index 0 stays empty
   QColor fontColour_;
   int rows_ = 0;
   int columns_ = 0;

@@ -36,9 +36,9 @@
 
 namespace {
 
-constexpr quint32 kKeyColour = 0x00FF00FFu;   // magenta: see-through
+constexpr quint32 kKeyColour = 0x00FF00FFu;  // magenta: see-through
 constexpr qint16 kOpacity = 255;
-constexpr quint32 kTopLine = 0x00A07814u;     // the two-pixel line along the top
+constexpr quint32 kTopLine = 0x00A07814u;  // the two-pixel line along the top
 constexpr quint32 kLightGrey = 0x00E0E0E0u;
 const QColor& kNoticeRowColour = Palette::kDeepTeal;
 const QString kSkin = QStringLiteral(":/skin/MinFrame/background.svg");
@@ -65,7 +65,8 @@ QString picturePath(int index) { return QStringLiteral(":/skin/MinFrame/MinImg%1
 // drawn hard-edged, so no blended fringe of magenta shows around them.
 class BarPicture final : public QWidget {
  public:
-  BarPicture(QWidget* parent, QString path, bool hardEdged) : QWidget(parent), path_(std::move(path)), hardEdged_(hardEdged) {}
+  BarPicture(QWidget* parent, QString path, bool hardEdged)
+      : QWidget(parent), path_(std::move(path)), hardEdged_(hardEdged) {}
 
   std::function<void()> onClick;
   std::function<void()> onMouseMove;

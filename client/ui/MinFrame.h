@@ -97,7 +97,7 @@ class MinFrame final : public QWidget {
   bool ticking_ = false;  // a Timer1 tick that waits (a message box of the refresh) is not entered again
   bool dragging_ = false;
   bool snapOnDrop_ = false;
-  QPoint grab_;           // the pointer's place in the bar while dragging
+  QPoint grab_;  // the pointer's place in the bar while dragging
   // Where the bar belongs: set when it opens, at the top edge once activated, and by dragging.
   // Kept here rather than read back from the window, whose reported place can be stale.
   QPoint place_;

@@ -13,7 +13,7 @@ namespace MiniBarPlacement {
 constexpr double kWidth = 4425;
 constexpr double kOneRow = 390;
 constexpr double kTwoRows = 735;
-constexpr double kTopEdge = -30;      // beyond the desktop's top edge, after activation and drags
+constexpr double kTopEdge = -30;       // beyond the desktop's top edge, after activation and drags
 constexpr double kSnapDistance = 500;  // a drop this close to an edge snaps to it
 constexpr double kLoadShare = 0.68;    // of the room beside the bar, to its left
 

@@ -35,9 +35,7 @@ QImage renderHardEdged(const QString& resource, const QSize& size, qreal dpr) {
   QImage image = render(resource, size, dpr).convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000u) : 0u;
-    }
+    for (int x = 0; x < image.width(); ++x) { line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000u) : 0u; }
   }
   return image;
 }

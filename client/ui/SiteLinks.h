@@ -9,13 +9,13 @@ namespace SiteLinks {
 
 QUrl address(const QString& text);  // an address built here or given by the service
 
-QUrl registration();             // SiteRoot + "pay/reg.asp"
-QUrl passwordRecovery();         // SiteRoot + "pay/repassword.asp"
-QUrl shop();                     // SiteRoot + "pay/shop.asp"
-QUrl help();                     // SiteRoot + "soft/help.asp"
-QUrl storage();                  // SiteRoot + "pay/umbox.asp"
-QUrl fileAdmin();                // SiteRoot + "pay/useradmin_fileadmin.asp"
-QUrl albumAdmin();               // SiteRoot + "pay/useradmin_special_admin.asp"
+QUrl registration();      // SiteRoot + "pay/reg.asp"
+QUrl passwordRecovery();  // SiteRoot + "pay/repassword.asp"
+QUrl shop();              // SiteRoot + "pay/shop.asp"
+QUrl help();              // SiteRoot + "soft/help.asp"
+QUrl storage();           // SiteRoot + "pay/umbox.asp"
+QUrl fileAdmin();         // SiteRoot + "pay/useradmin_fileadmin.asp"
+QUrl albumAdmin();        // SiteRoot + "pay/useradmin_special_admin.asp"
 // SiteRoot + "user/special-" + name + ".html"; empty for an empty name.
 QUrl album(const QString& loginName);
 
@@ -27,7 +27,7 @@ QUrl memberHome(const QString& loginName);
 
 // SearchRoot + "?action=search&key=" + UrlEncode(text); empty when the trimmed text is empty.
 QUrl search(const QString& text);
-QUrl advancedSearch();           // SearchRoot
+QUrl advancedSearch();  // SearchRoot
 
 // The goods page shown in the web view: ClientBase + "mywuping.asp".
 QString goodsPage();

@@ -59,7 +59,8 @@ class ControlInterface final : public QAccessibleWidget {
   bool pressable() const {
     const QAccessible::Role r = role();
     return (r == QAccessible::PushButton || r == QAccessible::CheckBox || r == QAccessible::Link) &&
-           (widget()->metaObject()->indexOfSignal("Click()") >= 0 || widget()->metaObject()->indexOfSignal("Clicked()") >= 0);
+           (widget()->metaObject()->indexOfSignal("Click()") >= 0 ||
+            widget()->metaObject()->indexOfSignal("Clicked()") >= 0);
   }
 
   QString (*name_)(const QWidget*);

@@ -14,8 +14,7 @@ constexpr int kBand = 26;  // the title band's height in pixels
 
 }  // namespace
 
-SkinDialog::SkinDialog(const QString& title, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+SkinDialog::SkinDialog(const QString& title, QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setWindowTitle(title);
   setModal(true);
   setStyleSheet(styleSheetText());

@@ -67,7 +67,8 @@ SkinMessageBox::SkinMessageBox(const QString& text, const QString& title, MsgIco
   if (!picture.isEmpty()) {
     auto* iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("icon"));
-    iconLabel->setPixmap(QPixmap::fromImage(PopupArt::render(picture, QSize(kIconSize, kIconSize), devicePixelRatioF())));
+    iconLabel->setPixmap(
+        QPixmap::fromImage(PopupArt::render(picture, QSize(kIconSize, kIconSize), devicePixelRatioF())));
     iconLabel->setFixedSize(kIconSize, kIconSize);
     row->addWidget(iconLabel, 0, Qt::AlignTop);
   }

@@ -14,8 +14,7 @@ class QPushButton;
 // where the set has one, Ok in the set of one, and nothing otherwise.
 class SkinMessageBox final : public SkinDialog {
  public:
-  SkinMessageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
-                 QWidget* owner = nullptr);
+  SkinMessageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, QWidget* owner = nullptr);
 
   // Shows the box modally and returns the answer.
   MsgAnswer run();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kLeft = 720;            // Image8's left (twips)
+constexpr int kLeft = 720;  // Image8's left (twips)
 constexpr int kImageWidth = 6615, kImageHeight = 720;
 constexpr int kIconSize = 375;
 constexpr quint32 kLabelColour = 0x00808000u;

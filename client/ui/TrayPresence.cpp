@@ -39,15 +39,13 @@ TrayPresence::TrayPresence(btn_loginout& window, frm_upload& panel) : QObject(&w
   menu_ = std::make_unique<QMenu>();
   // Each entry runs from the event loop, not inside the menu's (or the D-Bus menu's) handler:
   // an upload or a dialog runs loops of its own for a long time.
-  const auto later = [this](std::function<void()> work) {
-    return [this, work] { QTimer::singleShot(0, this, work); };
-  };
+  const auto later = [this](std::function<void()> work) { return [this, work] { QTimer::singleShot(0, this, work); }; };
   menu_->addAction(QStringLiteral("显示主窗口"), this, later([this] { window_.restoreMainWindow(); }));
   upload_ = menu_->addAction(QStringLiteral("上传文件…"), this, later([this] {
-    window_.restoreMainWindow();
-    panel_.UpLoad_Face();
-    panel_.Image1_Click();
-  }));
+                               window_.restoreMainWindow();
+                               panel_.UpLoad_Face();
+                               panel_.Image1_Click();
+                             }));
   menu_->addSeparator();
   start_ = menu_->addAction(QStringLiteral("开始上传"), this, later([this] { panel_.duilei_Click(3); }));
   stop_ = menu_->addAction(QStringLiteral("停止上传"), this, later([this] { panel_.duilei_Click(4); }));
@@ -70,7 +68,8 @@ TrayPresence::~TrayPresence() = default;
 QString TrayPresence::stateText() const {
   if (!window_.IsLogin()) return kTitle + QStringLiteral("：未登陆");
   const Variable::UserInfo& user = Variable::CurUser;
-  QString text = kTitle + QStringLiteral("：") + user.LoginName + QStringLiteral("，") + AccountLines::levelText(user.Level);
+  QString text =
+      kTitle + QStringLiteral("：") + user.LoginName + QStringLiteral("，") + AccountLines::levelText(user.Level);
   if (window_.runner()->UpLoading()) text += QStringLiteral("，正在上传 ") + window_.runner()->FileName();
   return text;
 }

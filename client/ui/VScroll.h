@@ -19,9 +19,9 @@ class VScroll final : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 345;       // twips
+  static constexpr int kWidth = 345;  // twips
   static constexpr int kArrowHeight = 330;
-  static constexpr int kArrowBand = 345;   // each arrow's share of the height
+  static constexpr int kArrowBand = 345;  // each arrow's share of the height
   static constexpr int kThumbHeight = 840;
   static constexpr int kArrowStep = 2;
   static constexpr int kRepeatMs = 10;

@@ -70,7 +70,8 @@ class WideListLabel final : public QWidget {
   }
   void mouseMoveEvent(QMouseEvent*) override { list_->pointed(index_); }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit list_->Click(qint16(index_));
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      emit list_->Click(qint16(index_));
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) emit list_->DblClick(qint16(index_));
@@ -82,9 +83,7 @@ class WideListLabel final : public QWidget {
   QString text_;
 };
 
-WideList::WideList(QWidget* parent) : QWidget(parent) {
-  resize(Twips::toPx(kWidth), Twips::toPx(heightFor(0)));
-}
+WideList::WideList(QWidget* parent) : QWidget(parent) { resize(Twips::toPx(kWidth), Twips::toPx(heightFor(0))); }
 
 void WideList::Add(const QString& text) {
   const int index = count() + 1;
@@ -104,9 +103,7 @@ void WideList::Clear() {
   update();
 }
 
-QWidget* WideList::label(int index) const {
-  return index >= 1 && index <= count() ? labels_[index - 1] : nullptr;
-}
+QWidget* WideList::label(int index) const { return index >= 1 && index <= count() ? labels_[index - 1] : nullptr; }
 
 QString WideList::text(int index) const {
   return index >= 1 && index <= count() ? labels_[index - 1]->text() : QString();

@@ -114,8 +114,7 @@ btn_loginout::btn_loginout(QWidget* parent)
   connect(loginPanel_, &LoginPanel::loginRequested, this, [this] { login(); });
   connect(loginPanel_, &LoginPanel::passwordEntered, this, &btn_loginout::passwordEntered);
   connect(loginPanel_, &LoginPanel::registerClicked, this, [] { openInBrowser(SiteLinks::registration()); });
-  connect(loginPanel_, &LoginPanel::recoverPasswordClicked, this,
-          [] { openInBrowser(SiteLinks::passwordRecovery()); });
+  connect(loginPanel_, &LoginPanel::recoverPasswordClicked, this, [] { openInBrowser(SiteLinks::passwordRecovery()); });
   connect(accountPanel_, &AccountPanel::logoutReleased, this, &btn_loginout::logout);
   connect(accountPanel_, &AccountPanel::memberHomeReleased, this,
           [] { openInBrowser(SiteLinks::memberHome(Variable::CurUser.LoginName)); });
@@ -197,9 +196,8 @@ void btn_loginout::buildSearch() {
     searchButton_[size_t(i)] = picture;
   }
   searchButton_[1]->hide();
-  connect(searchButton_[0], &MouseReportingPicture::MouseDown, this, [this] {
-    MouseReportingPicture::pressTwin(searchButton_[0], searchButton_[1]);
-  });
+  connect(searchButton_[0], &MouseReportingPicture::MouseDown, this,
+          [this] { MouseReportingPicture::pressTwin(searchButton_[0], searchButton_[1]); });
   for (MouseReportingPicture* picture : searchButton_) {
     connect(picture, &MouseReportingPicture::MouseUp, this, [this] {
       searchButton_[0]->show();
@@ -370,8 +368,7 @@ LoginOutcome btn_loginout::login() {
 
 void btn_loginout::startUpdater() {
   // The updater replaces this program; nothing more is sent or saved.
-  QProcess::startDetached(LoginSequence::updaterProgram(), {LoginSequence::updaterAddress()},
-                          Paths::programFolder());
+  QProcess::startDetached(LoginSequence::updaterProgram(), {LoginSequence::updaterAddress()}, Paths::programFolder());
   endProcess();
 }
 

@@ -186,5 +186,5 @@ class btn_loginout : public QWidget, public LoginSteps, public UploadPanelHost, 
   bool sessionOpen_ = false;
   bool ticking_ = false;
   std::optional<qint64> LastRefresh_;  // none: the next tick refreshes
-  TransferTicker transfer_;  // LastSendBytes
+  TransferTicker transfer_;            // LastSendBytes
 };

@@ -78,7 +78,8 @@ constexpr int kStoreRefused = 2;
 
 }  // namespace
 
-frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent) : QWidget(parent), host_(host), chooser_(&::FileChooser::openFile) {
+frm_upload::frm_upload(UploadPanelHost& host, QWidget* parent)
+    : QWidget(parent), host_(host), chooser_(&::FileChooser::openFile) {
   setFixedSize(Twips::size(10710, 5730));
   buildControls();
   setPropertyEnabled(false);
@@ -146,8 +147,7 @@ void frm_upload::buildControls() {
   load_img_right_->resize(Twips::size(120, 300));
   load_txt_ = makeLabel(this, QStringLiteral("0B/0B 00.00%"), Twips::rect(7680, 180, 2775, 225), centre, true);
   txt_upload_filename_ = makeLabel(this, QStringLiteral("文件名："), Twips::rect(7680, 600, 2820, 180), left, true);
-  txt_upload_filesize_ =
-      makeLabel(this, QStringLiteral("文件大小："), Twips::rect(7680, 1050, 2895, 255), left, true);
+  txt_upload_filesize_ = makeLabel(this, QStringLiteral("文件大小："), Twips::rect(7680, 1050, 2895, 255), left, true);
   txt_upload_xx_ = makeLabel(this, QStringLiteral("速度："), Twips::rect(7680, 1515, 2895, 255), left, true);
   txt_upload_yy_ = makeLabel(this, QStringLiteral("传送状态："), Twips::rect(7680, 1935, 2775, 180), left, true);
   SetProgressBarVal(0);
@@ -211,10 +211,10 @@ void frm_upload::UpLoad_Face() {
 
 void frm_upload::setPropertyEnabled(bool enabled) {
   propertyEnabled_ = enabled;
-  for (QWidget* w : {static_cast<QWidget*>(images_[2]), static_cast<QWidget*>(images_[3]),
-                     static_cast<QWidget*>(images_[4]), static_cast<QWidget*>(images_[5]),
-                     static_cast<QWidget*>(txt_selectsave_), static_cast<QWidget*>(txt_selectptype_),
-                     static_cast<QWidget*>(txt_selectmtype_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(images_[2]), static_cast<QWidget*>(images_[3]), static_cast<QWidget*>(images_[4]),
+        static_cast<QWidget*>(images_[5]), static_cast<QWidget*>(txt_selectsave_),
+        static_cast<QWidget*>(txt_selectptype_), static_cast<QWidget*>(txt_selectmtype_)}) {
     w->setEnabled(enabled);
   }
 }
@@ -291,12 +291,8 @@ void frm_upload::pick(const std::function<QString()>& choose) {
       setPropertyEnabled(true);
       QCoreApplication::processEvents();
       break;
-    case UploadChecks::PickResult::TagFailed:
-      PreparedTask_ = task;
-      break;
-    case UploadChecks::PickResult::Refused:
-      PreparedTask_.reset();
-      break;
+    case UploadChecks::PickResult::TagFailed: PreparedTask_ = task; break;
+    case UploadChecks::PickResult::Refused: PreparedTask_.reset(); break;
   }
 }
 
@@ -304,8 +300,7 @@ void frm_upload::pick(const std::function<QString()>& choose) {
 
 void frm_upload::Image2_Click() {
   if (!PreparedTask_) return;
-  const std::optional<int> choice =
-      ChoiceMenu::open(images_[2], {{kShared, 0}, {kPrivate, 1}, {kLocked, 2}}, 3, 3);
+  const std::optional<int> choice = ChoiceMenu::open(images_[2], {{kShared, 0}, {kPrivate, 1}, {kLocked, 2}}, 3, 3);
   if (!choice) return;
   int mode = *choice;
   if (mode == ChoiceMenu::kClosed || mode < 0 || mode > 2) mode = 0;
@@ -388,8 +383,8 @@ void frm_upload::Image5_Click() {
   // The picture stays on this computer: a reminder on the panel of what the file is.
   picture_ = path;
   const qreal ratio = devicePixelRatioF();
-  QPixmap thumb = QPixmap::fromImage(
-      image.scaled(Image6_->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap thumb =
+      QPixmap::fromImage(image.scaled(Image6_->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   thumb.setDevicePixelRatio(ratio);
   Image6_->setPixmap(thumb);
   Image6_->setToolTip(QFileInfo(path).fileName());
@@ -406,13 +401,11 @@ void frm_upload::Image7_Click() {
   if (PreparedTask_) PreparedTask_->setContent(task.Content());
 
   switch (UploadChecks::submit(task)) {
-    case UploadChecks::SubmitResult::Refused:
-      return;
+    case UploadChecks::SubmitResult::Refused: return;
     case UploadChecks::SubmitResult::NotStored:
       frontend().notice(QStringLiteral("任务未能保存，请查看运行日志。"));
       return;
-    case UploadChecks::SubmitResult::Stored:
-      break;
+    case UploadChecks::SubmitResult::Stored: break;
   }
   RefreshMession();
   if (PreparedTask_) PreparedTask_->Init();
@@ -454,20 +447,18 @@ void frm_upload::duilei_Click(int Index) {
       case 4:
         if (runner) runner->Abort();
         break;
-      case 2:
-        deleteSelected();
-        break;
-      default:
-        break;
+      case 2: deleteSelected(); break;
+      default: break;
     }
   } catch (const ListButtonFailure& failure) {
-    Variable::WriteLog(QStringLiteral("{btn_Frm.duilei_Click(%1)}").arg(Index) + QString::fromStdString(failure.what()) +
-                       QStringLiteral(" 错误 ") + QString::number(failure.number));
+    Variable::WriteLog(QStringLiteral("{btn_Frm.duilei_Click(%1)}").arg(Index) +
+                       QString::fromStdString(failure.what()) + QStringLiteral(" 错误 ") +
+                       QString::number(failure.number));
     // The list shows the store again, so a line that was stale goes.
     if (failure.number == kTaskNotStored) RefreshMession();
   } catch (const std::exception& failure) {
-    Variable::WriteLog(QStringLiteral("{btn_Frm.duilei_Click(%1)}").arg(Index) + QString::fromStdString(failure.what()) +
-                       QStringLiteral(" 错误 0"));
+    Variable::WriteLog(QStringLiteral("{btn_Frm.duilei_Click(%1)}").arg(Index) +
+                       QString::fromStdString(failure.what()) + QStringLiteral(" 错误 0"));
   }
 }
 

@@ -54,11 +54,11 @@ class frm_upload final : public QWidget, public TransferDisplay {
   void Image1_Click();  // pick a file
   // A file given from outside the dialog (a drop, "open with"): the same checks as a pick.
   void pickFile(const QString& path);
-  void Image2_Click();  // storage mode
-  void Image3_Click();  // primary category, then the secondary one
-  void Image4_Click();  // secondary category and the description helper
-  void Image5_Click();  // a picture to go with the file (shown on Image6)
-  void Image7_Click();  // submit
+  void Image2_Click();           // storage mode
+  void Image3_Click();           // primary category, then the secondary one
+  void Image4_Click();           // secondary category and the description helper
+  void Image5_Click();           // a picture to go with the file (shown on Image6)
+  void Image7_Click();           // submit
   void duilei_Click(int Index);  // 3 start, 4 stop, 2 delete
 
   // Refills the task list from the store.

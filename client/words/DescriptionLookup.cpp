@@ -27,7 +27,8 @@ QString contentOf(const xmlNode* node) {
 
 bool isBlank(const QString& text) {
   for (QChar c : text) {
-    if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) return false;
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+      return false;
   }
   return true;
 }
@@ -73,7 +74,8 @@ QList<Entry> read(const QByteArray& xml) {
   if (xml.isEmpty() || xml.size() > std::numeric_limits<int>::max()) return {};
   // No network, no external entities; quiet about errors (a bad reply simply gives nothing).
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), "FileLookUp.xml", encodingFor(xml), options));
+  std::unique_ptr<xmlDoc, DocFree> doc(
+      xmlReadMemory(xml.constData(), int(xml.size()), "FileLookUp.xml", encodingFor(xml), options));
   if (!doc) return {};
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return {};

@@ -43,10 +43,10 @@ class ReversedTitleTrie {
     return 0;
   }
 
-  std::vector<Node> rootChildren_;      // by code unit
+  std::vector<Node> rootChildren_;        // by code unit
   std::vector<std::uint32_t> firstEdge_;  // per node, and one past the last
   std::vector<char16_t> edgeUnit_;
   std::vector<Node> edgeTarget_;
-  std::vector<std::uint8_t> isTitle_;   // per node: a title ends here
+  std::vector<std::uint8_t> isTitle_;  // per node: a title ends here
   qsizetype titles_ = 0;
 };

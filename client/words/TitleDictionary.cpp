@@ -29,4 +29,3 @@ const TitleDictionary* TitleDictionary::forType(int sType) {
   if (!slot) slot = std::make_unique<TitleDictionary>(DictionaryResource::read(number));
   return slot.get();
 }
-

@@ -100,7 +100,8 @@ void WordSplitter::segmentPiece(QStringView piece, const TitleDictionary& dictio
   }
 }
 
-QString WordSplitter::RegReplace(const QString& inString, const QString& RegExpression, const QString& ReplacedExpression) {
+QString WordSplitter::RegReplace(const QString& inString, const QString& RegExpression,
+                                 const QString& ReplacedExpression) {
   // Compiling is most of the cost of a short replacement, and Run uses one expression over and
   // over: keep the last one compiled.
   static const QRegularExpression::PatternOptions kOptions =

@@ -80,8 +80,7 @@ HRESULT getClassObject(const RegistryStore& store, const Guid& clsid, const Guid
   return library->getClassObject(clsid, iid, object);
 }
 
-HRESULT createInstance(const RegistryStore& store, const Guid& clsid, IUnknown* outer, const Guid& iid,
-                       void** object) {
+HRESULT createInstance(const RegistryStore& store, const Guid& clsid, IUnknown* outer, const Guid& iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   void* factory = nullptr;

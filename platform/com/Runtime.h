@@ -27,8 +27,7 @@ std::optional<std::string> inprocServerPath(const RegistryFile& registry, const 
 HRESULT getClassObject(const RegistryStore& store, const Guid& clsid, const Guid& iid, void** object);
 
 // A new object of a registered class, asked for iid.
-HRESULT createInstance(const RegistryStore& store, const Guid& clsid, IUnknown* outer, const Guid& iid,
-                       void** object);
+HRESULT createInstance(const RegistryStore& store, const Guid& clsid, IUnknown* outer, const Guid& iid, void** object);
 
 // Unloads every loaded server whose DllCanUnloadNow answers S_OK; a server without that export
 // stays. Returns how many libraries stay loaded.

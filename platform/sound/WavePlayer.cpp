@@ -12,7 +12,7 @@ namespace {
 
 // The module beside the running program, loaded once; nullptr when it cannot be loaded.
 WaveModule::Entry entry() {
-  static const WaveModule::Entry loaded = [] () -> WaveModule::Entry {
+  static const WaveModule::Entry loaded = []() -> WaveModule::Entry {
     std::string self(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (n <= 0) return nullptr;

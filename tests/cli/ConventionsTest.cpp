@@ -24,7 +24,8 @@ struct Outcome {
   QByteArray err;
 };
 
-Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+Outcome run(const QString& program, const QStringList& args,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(program, args);
@@ -34,7 +35,8 @@ Outcome run(const QString& program, const QStringList& args, const QProcessEnvir
     p.waitForFinished(5000);
     return {};
   }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
 }
 
 // The command names of the whole usage, as it lists them.
@@ -42,25 +44,27 @@ QStringList listedCommands() {
   const CtlResult help = runVeltroctl({QStringLiteral("--help")});
   const QString commands = help.out.section(QStringLiteral("commands:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
   QStringList names;
-  for (const QString& line : commands.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) names << line.trimmed().section(QLatin1Char(' '), 0, 0);
+  for (const QString& line : commands.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    names << line.trimmed().section(QLatin1Char(' '), 0, 0);
   return names;
 }
 
 TEST(VeltroctlConventions, HelpGoesToStdoutWithStatusZero) {
-  for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"help"},
-                                  QStringList{"--folder", "/nowhere", "help"}}) {
+  for (const QStringList& args :
+       {QStringList{"--help"}, QStringList{"-h"}, QStringList{"help"}, QStringList{"--folder", "/nowhere", "help"}}) {
     SCOPED_TRACE(args.join(' ').toStdString());
     const CtlResult r = runVeltroctl(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, QString());
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: veltroctl [--folder DIR] COMMAND [ARGS]\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: veltroctl [--folder DIR] COMMAND [ARGS]\n")))
+        << r.out.toStdString();
     // One line for each command: its name and what it does.
     EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\n  md5 +prints the text digest of TEXT\n"))));
     EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("\n  upload +add, then run, in one session\n"))));
   }
   const QStringList listed = listedCommands();
-  for (const char* command : {"account", "add", "categories", "describe", "install", "list", "login", "md5", "remove", "run",
-                              "split", "tag", "upload", "version"}) {
+  for (const char* command : {"account", "add", "categories", "describe", "install", "list", "login", "md5", "remove",
+                              "run", "split", "tag", "upload", "version"}) {
     EXPECT_TRUE(listed.contains(QLatin1String(command))) << command;
   }
 }
@@ -86,7 +90,7 @@ TEST(VeltroctlConventions, OneCommandsHelpListsItsOptions) {
     const CtlResult r = runVeltroctl(c.args);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(QString::fromUtf8(c.usage))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\noptions:\n  ") )) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\noptions:\n  "))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String(c.option))) << r.out.toStdString();
   }
   const CtlResult unknown = runVeltroctl({QStringLiteral("help"), QStringLiteral("nosuch")});
@@ -118,7 +122,8 @@ TEST(VeltroctlConventions, TheTitleKindIsOneOfThreeDigits) {
       SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(command), type.join(u' ')).toStdString());
       const CtlResult r = runVeltroctl(QStringList{QLatin1String(command), QStringLiteral("x")} + type);
       EXPECT_EQ(r.status, 2);
-      EXPECT_TRUE(r.err.contains(QStringLiteral("--type must be 1 (music), 2 (films) or 3 (software)"))) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains(QStringLiteral("--type must be 1 (music), 2 (films) or 3 (software)")))
+          << r.err.toStdString();
       EXPECT_EQ(r.out, QString());
     }
   }
@@ -126,12 +131,12 @@ TEST(VeltroctlConventions, TheTitleKindIsOneOfThreeDigits) {
 
 // After "--" a word that looks like an option is an argument.
 TEST(VeltroctlConventions, DoubleDashEndsTheOptions) {
-  const CtlResult r = runVeltroctl({QStringLiteral("md5"), QStringLiteral("--bits"), QStringLiteral("32"), QStringLiteral("--"),
-                                    QStringLiteral("--help")});
+  const CtlResult r = runVeltroctl({QStringLiteral("md5"), QStringLiteral("--bits"), QStringLiteral("32"),
+                                    QStringLiteral("--"), QStringLiteral("--help")});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(r.out.trimmed(), Md5Encrypt::shared().Md5(QStringLiteral("--help"), 32));
-  const CtlResult split = runVeltroctl({QStringLiteral("split"), QStringLiteral("--type"), QStringLiteral("1"), QStringLiteral("--"),
-                                        QStringLiteral("--七里香")});
+  const CtlResult split = runVeltroctl({QStringLiteral("split"), QStringLiteral("--type"), QStringLiteral("1"),
+                                        QStringLiteral("--"), QStringLiteral("--七里香")});
   EXPECT_EQ(split.status, 0) << split.err.toStdString();
   // A command's options after "--" are not taken.
   EXPECT_EQ(runVeltroctl({QStringLiteral("md5"), QStringLiteral("abc"), QStringLiteral("--"), QStringLiteral("--bits"),
@@ -147,8 +152,9 @@ class Gb18030Test : public ::testing::Test {
   void SetUp() override {
     const QString locales = folder.file(QStringLiteral("locales"));
     QDir().mkpath(locales);
-    const Outcome made = run(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
-                                                       QStringLiteral("GB18030"), locales + QStringLiteral("/zh_CN.GB18030")});
+    const Outcome made =
+        run(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
+                                          QStringLiteral("GB18030"), locales + QStringLiteral("/zh_CN.GB18030")});
     ASSERT_TRUE(QFileInfo::exists(locales + QStringLiteral("/zh_CN.GB18030/LC_CTYPE")))
         << "localedef (package locales) failed: " << made.err.toStdString();
     env.insert(QStringLiteral("LOCPATH"), locales);
@@ -182,16 +188,15 @@ TEST_F(Gb18030Test, ArgumentsAreDecodedAndOutputEncodedInTheLocalesCharacterSet)
   EXPECT_EQ(split.out, Cp936::encode(QStringLiteral("|七里香|后来\n")));
 
   // The module's commands and its messages too.
-  const Outcome tagged = ctl("--folder '" + folder.path().toUtf8() + "' remove '" + Cp936::encode(QStringLiteral("标签")) + "'");
+  const Outcome tagged =
+      ctl("--folder '" + folder.path().toUtf8() + "' remove '" + Cp936::encode(QStringLiteral("标签")) + "'");
   EXPECT_EQ(tagged.status, 1);
   EXPECT_TRUE(tagged.err.contains(Cp936::encode(QStringLiteral("标签")))) << tagged.err.toStdString();
 }
 
 class ListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder.write(QStringLiteral("MessionData.xml"), MessionStore::templateBytes());
-  }
+  void SetUp() override { folder.write(QStringLiteral("MessionData.xml"), MessionStore::templateBytes()); }
   TestFolder folder;
 };
 
@@ -201,12 +206,15 @@ TEST_F(ListTest, HeaderOnlyOnATerminal) {
   EXPECT_EQ(piped.status, 0) << piped.err.toStdString();
   EXPECT_EQ(piped.out, QString());
   // script(1) gives the command a terminal.
-  const QString command = QStringLiteral("'") + kVeltroctl + QStringLiteral("' --folder '") + folder.path() + QStringLiteral("' list");
-  const Outcome terminal = run(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+  const QString command =
+      QStringLiteral("'") + kVeltroctl + QStringLiteral("' --folder '") + folder.path() + QStringLiteral("' list");
+  const Outcome terminal =
+      run(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
   EXPECT_EQ(terminal.status, 0) << terminal.err.toStdString();
   EXPECT_TRUE(terminal.out.startsWith("INDEX(STATE)\tNAME\t\t>TAG")) << terminal.out.toStdString();
 
-  const CtlResult json = runVeltroctl({QStringLiteral("--folder"), folder.path(), QStringLiteral("list"), QStringLiteral("--json")});
+  const CtlResult json =
+      runVeltroctl({QStringLiteral("--folder"), folder.path(), QStringLiteral("list"), QStringLiteral("--json")});
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("tasks")).toArray().size(), 0);
 }
@@ -215,10 +223,12 @@ TEST_F(ListTest, HeaderOnlyOnATerminal) {
 TEST(VeltroctlCompletion, BashOffersTheCommandsAndTheirOptions) {
   const QString file = QStringLiteral(VELTRO_SOURCE_DIR "/cli/completion/veltroctl.bash");
   const auto complete = [&](const QString& line) {
-    const QString script = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); _veltroctl; "
-                                          "printf '%s\\n' \"${COMPREPLY[@]}\"")
+    const QString script = QStringLiteral(
+                               "source '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); _veltroctl; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"")
                                .arg(file, line);
-    return QString::fromUtf8(run(QStringLiteral("bash"), {QStringLiteral("-c"), script}).out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(run(QStringLiteral("bash"), {QStringLiteral("-c"), script}).out)
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   };
   const QStringList commands = listedCommands();
   ASSERT_FALSE(commands.isEmpty());
@@ -229,7 +239,8 @@ TEST(VeltroctlCompletion, BashOffersTheCommandsAndTheirOptions) {
     const QStringList options = complete(QStringLiteral("veltroctl %1 --").arg(command));
     static const QRegularExpression optionWord(QStringLiteral("\n  (--[a-z-]+)"));
     for (const auto& match : optionWord.globalMatch(help.out)) {
-      EXPECT_TRUE(options.contains(match.captured(1))) << command.toStdString() << " " << match.captured(1).toStdString();
+      EXPECT_TRUE(options.contains(match.captured(1)))
+          << command.toStdString() << " " << match.captured(1).toStdString();
     }
   }
   EXPECT_EQ(complete(QStringLiteral("veltroctl --folder /tmp split --type ''")), (QStringList{"1", "2", "3"}));

@@ -50,9 +50,7 @@ class LauncherTest : public ::testing::Test {
  protected:
   void stage(const QString& moduleSource) {
     ASSERT_TRUE(QFile::copy(built(QStringLiteral("veltroctl")), launcher));
-    if (!moduleSource.isEmpty()) {
-      ASSERT_TRUE(QFile::copy(moduleSource, folder.file(kModule)));
-    }
+    if (!moduleSource.isEmpty()) { ASSERT_TRUE(QFile::copy(moduleSource, folder.file(kModule))); }
   }
 
   TestFolder folder;
@@ -80,14 +78,15 @@ TEST_F(LauncherTest, WithoutAWorkingModuleACommandOfTheModuleFailsNamingIt) {
     // Neither the current folder nor the library path is searched, though both hold the real module.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(VELTRO_PROGRAM_DIR));
-    for (const QStringList& args : {QStringList{QStringLiteral("md5"), QStringLiteral("abc")}, QStringList{QStringLiteral("help")},
-                                    QStringList{QStringLiteral("--folder"), folder.path(), QStringLiteral("list")}}) {
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("md5"), QStringLiteral("abc")}, QStringList{QStringLiteral("help")},
+          QStringList{QStringLiteral("--folder"), folder.path(), QStringLiteral("list")}}) {
       SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
       const CtlResult r = runIn(launcher, args, QStringLiteral(VELTRO_PROGRAM_DIR), env);
       EXPECT_EQ(r.status, 1);
       EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-      EXPECT_TRUE(r.err.startsWith(QStringLiteral("veltroctl: cannot load the commands module ") + folder.file(kModule) +
-                                   QStringLiteral(": ")))
+      EXPECT_TRUE(r.err.startsWith(QStringLiteral("veltroctl: cannot load the commands module ") +
+                                   folder.file(kModule) + QStringLiteral(": ")))
           << r.err.toStdString();
       EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
     }
@@ -115,16 +114,15 @@ TEST_F(LauncherTest, LightCommandsRunWithoutTheModule) {
     EXPECT_EQ(r.status, c.status) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), c.out);
     EXPECT_FALSE(r.err.contains(kModule)) << r.err.toStdString();
-    if (c.status == 2) {
-      EXPECT_TRUE(r.err.contains(QStringLiteral("usage: veltroctl "))) << r.err.toStdString();
-    }
+    if (c.status == 2) { EXPECT_TRUE(r.err.contains(QStringLiteral("usage: veltroctl "))) << r.err.toStdString(); }
   }
 }
 
 // Started through a link, the launcher takes the module beside the file the link names.
 TEST_F(LauncherTest, TheModuleIsTakenBesideTheRealExecutable) {
   ASSERT_TRUE(QFile::link(built(QStringLiteral("veltroctl")), launcher));
-  const CtlResult r = runIn(launcher, {QStringLiteral("md5"), QStringLiteral("abc"), QStringLiteral("--bits"), QStringLiteral("32")});
+  const CtlResult r =
+      runIn(launcher, {QStringLiteral("md5"), QStringLiteral("abc"), QStringLiteral("--bits"), QStringLiteral("32")});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_EQ(r.out, QStringLiteral("900150983CD24FB0D6963F7D28E17F72\n"));
 }
@@ -140,8 +138,8 @@ TEST(Launcher, HelpListsTheCommandsOfBothParts) {
 // The launcher links none of the core's libraries, and the module shows nothing but its entry
 // point, so no copy of a static object is shared between the two.
 TEST(Launcher, LinksNoCoreLibraryAndTheModuleExportsOnlyItsEntry) {
-  const QStringList needed = readelf({QStringLiteral("-d")}, built(QStringLiteral("veltroctl")),
-                                     QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
+  const QStringList needed =
+      readelf({QStringLiteral("-d")}, built(QStringLiteral("veltroctl")), QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
   EXPECT_TRUE(needed.contains(QStringLiteral("libQt6Core.so.6"))) << needed.join(' ').toStdString();
   for (const QString& lib : needed) {
     EXPECT_FALSE(lib.contains(QLatin1String("Network")) || lib.contains(QLatin1String("xml2")) ||
@@ -149,8 +147,9 @@ TEST(Launcher, LinksNoCoreLibraryAndTheModuleExportsOnlyItsEntry) {
         << lib.toStdString();
   }
   // Defined global or weak symbols of the dynamic table: "Num: Value Size Type Bind Vis Ndx Name".
-  const QStringList exported = readelf({QStringLiteral("--dyn-syms"), QStringLiteral("-W")}, built(kModule),
-                                       QStringLiteral("^\\s*\\d+:\\s+\\S+\\s+\\d+\\s+\\S+\\s+(?:GLOBAL|WEAK)\\s+\\S+\\s+\\d+\\s+(\\S+)"));
+  const QStringList exported =
+      readelf({QStringLiteral("--dyn-syms"), QStringLiteral("-W")}, built(kModule),
+              QStringLiteral("^\\s*\\d+:\\s+\\S+\\s+\\d+\\s+\\S+\\s+(?:GLOBAL|WEAK)\\s+\\S+\\s+\\d+\\s+(\\S+)"));
   EXPECT_EQ(exported, QStringList{QStringLiteral("veltroctl_main")});
 }
 

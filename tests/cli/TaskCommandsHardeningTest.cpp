@@ -38,8 +38,10 @@ const QString kSameName = QStringLiteral("服务器有一同名文件");
 class CliHardeningTest : public VeltroctlServiceTest {
  protected:
   CtlResult add(const QString& path, const QStringList& extra = {}) {
-    return ctl(QStringLiteral("add"), QStringList{path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
-                                                  QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("d")} + extra);
+    return ctl(QStringLiteral("add"),
+               QStringList{path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
+                           QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("d")} +
+                   extra);
   }
   // A run started in the background.
   std::unique_ptr<QProcess> startRun() {
@@ -83,8 +85,9 @@ TEST_F(CliHardeningTest, AddRefusesWhatCouldNeverBeUploadedAsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = makeFile(c.name, 3000, unique());
-    const CtlResult r = ctl(QStringLiteral("add"), {path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
-                                                    QStringLiteral("101"), QStringLiteral("--desc"), c.description});
+    const CtlResult r =
+        ctl(QStringLiteral("add"), {path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
+                                    QStringLiteral("101"), QStringLiteral("--desc"), c.description});
     EXPECT_EQ(r.status, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
   }
@@ -104,9 +107,11 @@ TEST_F(CliHardeningTest, BadTasksAreReportedAndTheOthersStillRun) {
   broken.setFETag(SubM::GetFileTag(broken.LocalFile()));
   ASSERT_TRUE(broken.AddMession());
   QByteArray store = storeBytes();
-  store.replace("<FID>0</FID><LocalFile>" + broken.LocalFile().toUtf8(), "<FID>zero</FID><LocalFile>" + broken.LocalFile().toUtf8());
+  store.replace("<FID>0</FID><LocalFile>" + broken.LocalFile().toUtf8(),
+                "<FID>zero</FID><LocalFile>" + broken.LocalFile().toUtf8());
   folder->write(QStringLiteral("MessionData.xml"), store);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(add(makeFile(QStringLiteral("good-%1.bin").arg(i), 4000 + i, unique())).status, 0);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(add(makeFile(QStringLiteral("good-%1.bin").arg(i), 4000 + i, unique())).status, 0);
 
   const CtlResult r = ctl(QStringLiteral("run"));
   EXPECT_EQ(r.status, 1);
@@ -237,9 +242,7 @@ TEST_F(CliHardeningTest, ARunKilledBeforeItsRemovalsReachedTheFileRegistersNothi
   for (const QString& tag : tags) {
     SCOPED_TRACE(tag.toStdString() + (noted.contains(tag) ? " (noted)" : ""));
     EXPECT_GE(accepted.value(tag), 1) << again.err.toStdString();
-    if (noted.contains(tag)) {
-      EXPECT_EQ(accepted.value(tag), 1) << again.err.toStdString();
-    }
+    if (noted.contains(tag)) { EXPECT_EQ(accepted.value(tag), 1) << again.err.toStdString(); }
   }
   QSet<QString> stored;
   for (const auto& f : files()) stored << f.toObject()[QStringLiteral("FileETag")].toString();
@@ -310,9 +313,10 @@ TEST_F(CliHardeningTest, WhatTheClientCreatesHasItsOwnModesWhateverTheUmask) {
   p.setProcessEnvironment(e);
   const mode_t previous = ::umask(0);  // the child inherits it
   p.start(program + QStringLiteral("/veltroctl"),
-          {QStringLiteral("add"), path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"),
-           QStringLiteral("--mode"), QStringLiteral("locked"), QStringLiteral("--lock-password-stdin"), QStringLiteral("--desc"),
-           QStringLiteral("d"), QStringLiteral("--user"), user, QStringLiteral("--remember")});
+          {QStringLiteral("add"), path, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
+           QStringLiteral("101"), QStringLiteral("--mode"), QStringLiteral("locked"),
+           QStringLiteral("--lock-password-stdin"), QStringLiteral("--desc"), QStringLiteral("d"),
+           QStringLiteral("--user"), user, QStringLiteral("--remember")});
   p.write("lock-word\n");
   p.closeWriteChannel();
   const bool finished = p.waitForFinished(120000);
@@ -349,7 +353,8 @@ TEST_F(CliHardeningTest, ALoginThatCannotRememberSaysSo) {
   ASSERT_TRUE(QDir().mkpath(folder->file(QStringLiteral("userdata.bdb"))));
   const CtlResult r = ctl(QStringLiteral("login"), {QStringLiteral("--remember")});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(QStringLiteral("无法保存登录信息（userdata.bdb），下次登录时需要重新输入密码。"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("无法保存登录信息（userdata.bdb），下次登录时需要重新输入密码。")))
+      << r.err.toStdString();
 }
 
 }  // namespace
@@ -362,10 +367,12 @@ TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
   // must reach both the folder and the program copy, wherever the build tree lies.
   const SharedStage stage;
   ASSERT_FALSE(stage.path().isEmpty());
-  ASSERT_TRUE(stage.copyPrograms(QStringLiteral("bin"), {QStringLiteral("veltroctl"), QStringLiteral("veltroctl-commands.so")}));
+  ASSERT_TRUE(stage.copyPrograms(QStringLiteral("bin"),
+                                 {QStringLiteral("veltroctl"), QStringLiteral("veltroctl-commands.so")}));
   const QString program = stage.file(QStringLiteral("shared-program"));
   ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/config")));
-  for (const QString& f : {program, program + QStringLiteral("/config")}) ::chmod(QFile::encodeName(f).constData(), 0777);
+  for (const QString& f : {program, program + QStringLiteral("/config")})
+    ::chmod(QFile::encodeName(f).constData(), 0777);
   QFile store(program + QStringLiteral("/MessionData.xml"));
   ASSERT_TRUE(store.open(QIODevice::WriteOnly));
   const QByteArray bytes = MessionStore::templateBytes();
@@ -377,9 +384,12 @@ TEST_F(CliHardeningTest, AStoreWithoutReadPermissionIsReportedNotMovedAside) {
   QProcessEnvironment e = env();
   e.insert(QStringLiteral("XDG_CONFIG_HOME"), program + QStringLiteral("/config"));
   e.insert(QStringLiteral("HOME"), program + QStringLiteral("/config"));
-  QStringList command = {stage.file(QStringLiteral("bin/veltroctl")), QStringLiteral("--folder"), program, QStringLiteral("list")};
-  if (root) command = QStringList{QStringLiteral("--reuid"), QStringLiteral("65534"), QStringLiteral("--regid"), QStringLiteral("65534"),
-                                  QStringLiteral("--clear-groups")} + command;
+  QStringList command = {stage.file(QStringLiteral("bin/veltroctl")), QStringLiteral("--folder"), program,
+                         QStringLiteral("list")};
+  if (root)
+    command = QStringList{QStringLiteral("--reuid"), QStringLiteral("65534"), QStringLiteral("--regid"),
+                          QStringLiteral("65534"), QStringLiteral("--clear-groups")} +
+              command;
   QProcess p;
   p.setProcessEnvironment(e);
   p.start(root ? QStringLiteral("setpriv") : command.takeFirst(), command);

@@ -25,7 +25,8 @@ class TaskCliTest : public VeltroctlServiceTest {
 
 TEST_F(TaskCliTest, AddListRemove) {
   const QString path = makeFile(QStringLiteral("歌曲.mp3"), 4000);
-  CtlResult r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "好歌"}));
+  CtlResult r =
+      ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "好歌"}));
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QString tag = SubM::GetFileTag(path);
   EXPECT_EQ(r.out, tag + QLatin1Char('\n'));
@@ -37,8 +38,10 @@ TEST_F(TaskCliTest, AddListRemove) {
   EXPECT_EQ(r.status, 0);
   const QJsonArray tasks = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("tasks")).toArray();
   ASSERT_EQ(tasks.size(), 1) << r.out.toStdString();
-  EXPECT_EQ(tasks.at(0).toObject(), (QJsonObject{{QStringLiteral("index"), 0}, {QStringLiteral("state"), 0},
-                                                {QStringLiteral("name"), QStringLiteral("歌曲.mp3")}, {QStringLiteral("tag"), tag}}));
+  EXPECT_EQ(tasks.at(0).toObject(), (QJsonObject{{QStringLiteral("index"), 0},
+                                                 {QStringLiteral("state"), 0},
+                                                 {QStringLiteral("name"), QStringLiteral("歌曲.mp3")},
+                                                 {QStringLiteral("tag"), tag}}));
 
   // The same file again is one task.
   r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "x"}));
@@ -59,15 +62,16 @@ TEST_F(TaskCliTest, AddShowsTheRefusalsAndStoresNothing) {
     QString message;
   };
   const QList<Case> cases = {
-      {"blocked word", makeFile(QStringLiteral("病毒样本.txt"), 10), cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}),
-       QStringLiteral("文件名含有被禁止的字符串：,病毒")},
+      {"blocked word", makeFile(QStringLiteral("病毒样本.txt"), 10),
+       cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}), QStringLiteral("文件名含有被禁止的字符串：,病毒")},
       {"empty file", makeFile(QStringLiteral("empty.txt"), 0), cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}),
        QStringLiteral("文件大小为0")},
       {"page type", makeFile(QStringLiteral("page.asp"), 10), cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}),
        QStringLiteral("不允许上传的文件类型")},
       {"no category", makeFile(QStringLiteral("nocat.txt"), 10), cat({"--ptype", "0", "--mtype", "101", "--desc", "d"}),
        QStringLiteral("分类必须选择")},
-      {"empty description without --yes", makeFile(QStringLiteral("nodesc.txt"), 10), cat({"--ptype", "1", "--mtype", "101"}),
+      {"empty description without --yes", makeFile(QStringLiteral("nodesc.txt"), 10),
+       cat({"--ptype", "1", "--mtype", "101"}),
        QStringLiteral("不填写任何简介信息，您的文件将不会通过审核，要继续么？")},
   };
   for (const Case& c : cases) {
@@ -88,10 +92,12 @@ TEST_F(TaskCliTest, AddShowsTheRefusalsAndStoresNothing) {
 TEST_F(TaskCliTest, AFileTheServiceHoldsIsNamedAndStillAdded) {
   const QString path = makeFile(QStringLiteral("known.bin"), 3000);
   TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(path)}, {QStringLiteral("fid"), 4242}});
-  const CtlResult r = ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}));
+  const CtlResult r =
+      ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "d"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.err.contains(QStringLiteral("已存在的文件，您可以继续上传，但是文件被下载时您将不会获得任何金币。\r\n") +
-                             DevService::httpBase() + QStringLiteral("fileview-4242.html")))
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("已存在的文件，您可以继续上传，但是文件被下载时您将不会获得任何金币。\r\n") +
+                     DevService::httpBase() + QStringLiteral("fileview-4242.html")))
       << r.err.toStdString();
 }
 
@@ -117,15 +123,18 @@ TEST_F(TaskCliTest, RunRegistersAndExcludesWithTheirTexts) {
                                 "--password-stdin", "--desc", "d"});
   ASSERT_EQ(ctl(QStringLiteral("add"), QStringList{bad} + opts, password.toUtf8() + "\nlock-one\n").status, 0);
   ASSERT_EQ(ctl(QStringLiteral("add"), QStringList{good} + opts, password.toUtf8() + "\nlock-two\n").status, 0);
-  TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(bad)}, {QStringLiteral("reply"), QStringLiteral("Fail:该文件已被禁止")}});
+  TasksKit::uploadControl({{QStringLiteral("tag"), SubM::GetFileTag(bad)},
+                           {QStringLiteral("reply"), QStringLiteral("Fail:该文件已被禁止")}});
 
   const CtlResult r = ctl(QStringLiteral("run"), {});
   EXPECT_EQ(r.status, 1);  // one task was excluded
   EXPECT_TRUE(r.out.contains(QStringLiteral("文件由于以下原因，从当前任务中排除：\n\n该文件已被禁止\n")) ||
               r.out.contains(QStringLiteral("文件由于以下原因，从当前任务中排除：\r\n\r\n该文件已被禁止\n")))
       << r.out.toStdString();
-  EXPECT_TRUE(r.out.contains(QStringLiteral("添加文件到数据库....\n文件上传成功.\n更新用户信息.....\n完成.\n"))) << r.out.toStdString();
-  EXPECT_EQ(local(QStringLiteral("list")).out, QStringLiteral("0(3)\tbad.bin\t\t>") + SubM::GetFileTag(bad) + QLatin1Char('\n'));
+  EXPECT_TRUE(r.out.contains(QStringLiteral("添加文件到数据库....\n文件上传成功.\n更新用户信息.....\n完成.\n")))
+      << r.out.toStdString();
+  EXPECT_EQ(local(QStringLiteral("list")).out,
+            QStringLiteral("0(3)\tbad.bin\t\t>") + SubM::GetFileTag(bad) + QLatin1Char('\n'));
   const QJsonArray held = files();
   ASSERT_EQ(held.size(), 1);
   EXPECT_EQ(held[0].toObject()[QStringLiteral("FileLockType")].toString(), QStringLiteral("2"));
@@ -156,10 +165,13 @@ TEST_F(TaskCliTest, OnExistingAnswersTheQuestionAboutAFileOnTheServer) {
     QDir().mkpath(QFileInfo(remote).absolutePath());
     QFile partial(remote);
     ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
-    partial.write(c.answer == std::string("overwrite") ? QByteArray(50000, 'z') : TasksKit::fileBytes(path).left(50000));
+    partial.write(c.answer == std::string("overwrite") ? QByteArray(50000, 'z')
+                                                       : TasksKit::fileBytes(path).left(50000));
     partial.close();
 
-    ASSERT_EQ(ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "d"})).status, 0);
+    ASSERT_EQ(
+        ctl(QStringLiteral("add"), QStringList{path} + cat({"--ptype", "1", "--mtype", "101", "--desc", "d"})).status,
+        0);
     const CtlResult r = ctl(QStringLiteral("run"), cat({"--on-existing", c.answer}));
     EXPECT_EQ(r.status, c.status) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("服务器有一同名文件"))) << r.err.toStdString();
@@ -190,9 +202,9 @@ TEST_F(TaskCliTest, UploadOfAHundredMegabytesFromAFreshProgramFolder) {
   e.insert(QStringLiteral("VELTRO_WINDIR"), windows);
   QProcess p;
   p.setProcessEnvironment(e);
-  p.start(program + QStringLiteral("/veltroctl"),
-          QStringList{QStringLiteral("upload"), path} + cat({"--ptype", "3", "--mtype", "301", "--desc", "一百兆"}) +
-              QStringList{QStringLiteral("--user"), user});
+  p.start(program + QStringLiteral("/veltroctl"), QStringList{QStringLiteral("upload"), path} +
+                                                      cat({"--ptype", "3", "--mtype", "301", "--desc", "一百兆"}) +
+                                                      QStringList{QStringLiteral("--user"), user});
   ASSERT_TRUE(p.waitForFinished(300000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -25,7 +25,8 @@ class VeltroctlServiceTest : public ServiceTest {
   }
   // "--folder DIR command args --user USER".
   QStringList withUser(const QString& command, const QStringList& args) const {
-    return QStringList{QStringLiteral("--folder"), folder->path(), command} + args + QStringList{QStringLiteral("--user"), user};
+    return QStringList{QStringLiteral("--folder"), folder->path(), command} + args +
+           QStringList{QStringLiteral("--user"), user};
   }
   CtlResult ctl(const QString& command, const QStringList& args = {}, const QByteArray& input = {}) {
     return runVeltroctl(withUser(command, args), input, env(), 120000);

@@ -19,7 +19,8 @@ ClientFolder::ClientFolder() : environment_(QProcessEnvironment::systemEnvironme
     EXPECT_TRUE(QFile::copy(QStringLiteral(VELTRO_PROGRAM_DIR "/") + QLatin1String(name), target)) << name;
   }
   const QString home = folder_.file(QStringLiteral("home"));
-  for (const char* sub : {"home/.config", "home/.local/share", "windows", "run"}) QDir().mkpath(folder_.file(QLatin1String(sub)));
+  for (const char* sub : {"home/.config", "home/.local/share", "windows", "run"})
+    QDir().mkpath(folder_.file(QLatin1String(sub)));
   QFile::setPermissions(folder_.file(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   environment_.insert(QStringLiteral("HOME"), home);
   environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -87,8 +88,8 @@ const QString kDesktopBus = QStringLiteral(VELTRO_SOURCE_DIR "/tests/desktop/des
 }  // namespace
 
 DesktopBus::DesktopBus() {
-  daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                QStringLiteral("--print-address=1")});
+  daemon_.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   QByteArray line;
   while (!line.contains('\n') && daemon_.waitForReadyRead(10000)) line += daemon_.readAllStandardOutput();
   const QString address = QString::fromUtf8(line).trimmed();

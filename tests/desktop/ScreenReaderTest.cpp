@@ -30,14 +30,15 @@ TEST(ScreenReader, ReadsTheLoginPanelsControlsByRoleAndName) {
   const auto read = [&] {
     QProcess reader;
     reader.setProcessEnvironment(env);
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELTRO_SOURCE_DIR "/tests/desktop/atspi_tree.py"), QStringLiteral("veltro")});
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VELTRO_SOURCE_DIR "/tests/desktop/atspi_tree.py"), QStringLiteral("veltro")});
     if (!reader.waitForFinished(30000)) reader.kill();
     tree = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     return tree.contains(QStringLiteral("push button\t登 陆"));
   };
   EXPECT_TRUE(QTest::qWaitFor(read, 30000)) << tree.join('\n').toStdString();
-  for (const char* line : {"push button\t立即注册", "push button\t找回密码", "check box\t记住密码", "password text\t",
-                           "link\t我的仓库"}) {
+  for (const char* line :
+       {"push button\t立即注册", "push button\t找回密码", "check box\t记住密码", "password text\t", "link\t我的仓库"}) {
     EXPECT_TRUE(tree.contains(QString::fromUtf8(line))) << line;
   }
   EXPECT_FALSE(tree.contains(QStringLiteral("filler\t登 陆")));

@@ -22,12 +22,17 @@ class TrayTest : public ::testing::Test {
     // An account of the test's own, remembered so the client logs in by itself.
     user = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const QJsonObject account{{QStringLiteral("user"), user},          {QStringLiteral("password"), password},
-                              {QStringLiteral("Level"), 55},           {QStringLiteral("SpaceSize"), 4096},
-                              {QStringLiteral("FileSize"), QStringLiteral("0")}, {QStringLiteral("Egg"), 1},
+    const QJsonObject account{{QStringLiteral("user"), user},
+                              {QStringLiteral("password"), password},
+                              {QStringLiteral("Level"), 55},
+                              {QStringLiteral("SpaceSize"), 4096},
+                              {QStringLiteral("FileSize"), QStringLiteral("0")},
+                              {QStringLiteral("Egg"), 1},
                               {QStringLiteral("Flower"), 5}};
-    ASSERT_TRUE(DevService::control(QStringLiteral("account"), QJsonDocument(account).toJson()).contains("\"ok\": true"));
-    ASSERT_EQ(ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--remember"), QStringLiteral("--password-stdin")},
+    ASSERT_TRUE(
+        DevService::control(QStringLiteral("account"), QJsonDocument(account).toJson()).contains("\"ok\": true"));
+    ASSERT_EQ(ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--remember"),
+                   QStringLiteral("--password-stdin")},
                   password.toUtf8() + "\n"),
               0);
   }
@@ -51,9 +56,9 @@ class TrayTest : public ::testing::Test {
   // Each file differs in content too: the service would know a file it holds already.
   void addTask(const QString& name, qsizetype bytes) {
     client.folder().write(QStringLiteral("files/") + name, QByteArray(bytes, char('a' + files_++)));
-    ASSERT_EQ(ctl({QStringLiteral("add"), client.folder().file(QStringLiteral("files/") + name), QStringLiteral("--ptype"),
-                   QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"), QStringLiteral("--desc"),
-                   QStringLiteral("好歌")}),
+    ASSERT_EQ(ctl({QStringLiteral("add"), client.folder().file(QStringLiteral("files/") + name),
+                   QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"),
+                   QStringLiteral("--desc"), QStringLiteral("好歌")}),
               0);
   }
   // Starts the client and waits until its tray icon shows the logged-in account.
@@ -89,8 +94,9 @@ class TrayTest : public ::testing::Test {
 TEST_F(TrayTest, TheIconShowsTheAccountAndItsMenuStartsTheQueue) {
   REQUIRE_DEVSERVICE();
   client.folder().write(QStringLiteral("files/歌曲.mp3"), QByteArray(20000, 'm'));
-  ASSERT_EQ(ctl({QStringLiteral("add"), client.folder().file(QStringLiteral("files/歌曲.mp3")), QStringLiteral("--ptype"),
-                 QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("好歌")}),
+  ASSERT_EQ(ctl({QStringLiteral("add"), client.folder().file(QStringLiteral("files/歌曲.mp3")),
+                 QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"), QStringLiteral("101"),
+                 QStringLiteral("--desc"), QStringLiteral("好歌")}),
             0);
   QProcess& process = client.start();
   ASSERT_TRUE(client.waitFor(process, "painted "));
@@ -99,11 +105,13 @@ TEST_F(TrayTest, TheIconShowsTheAccountAndItsMenuStartsTheQueue) {
   // Logged in: the entries for a session are enabled, the tool tip names the account.
   ASSERT_TRUE(menuShows(QStringLiteral("注销\tenabled"))) << bus.menu().join('\n').toStdString();
   const QStringList menu = bus.menu();
-  for (const char* entry : {"显示主窗口\tenabled", "上传文件…\tenabled", "开始上传\tenabled", "停止上传\tdisabled", "退出\tenabled"}) {
+  for (const char* entry :
+       {"显示主窗口\tenabled", "上传文件…\tenabled", "开始上传\tenabled", "停止上传\tdisabled", "退出\tenabled"}) {
     EXPECT_TRUE(menu.contains(QString::fromUtf8(entry))) << entry << "\n" << menu.join('\n').toStdString();
   }
   // Levels 50 to 59 have no title: the number and the word for level, as in the account panel.
-  EXPECT_TRUE(menu.first().startsWith(QStringLiteral("tooltip\tVELTRO网络存储专家：") + user + QStringLiteral("，55 级")))
+  EXPECT_TRUE(
+      menu.first().startsWith(QStringLiteral("tooltip\tVELTRO网络存储专家：") + user + QStringLiteral("，55 级")))
       << menu.first().toStdString();
 
   // The menu's start runs the queue: the file is sent and registered.
@@ -136,7 +144,8 @@ TEST_F(TrayTest, AnUploadStartedFromTheMenuEndsAndIsNotifiedUnlessTurnedOff) {
         << "the upload did not reach its registration";
     ++registered;
     // The run has ended and the icon says so on hover, without its menu being opened.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bus.tooltip().contains(QStringLiteral("正在上传")); }, 10000)) << bus.tooltip().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bus.tooltip().contains(QStringLiteral("正在上传")); }, 10000))
+        << bus.tooltip().toStdString();
     // The notification, if any, left before the menu's answer.
     EXPECT_TRUE(menuShows(QStringLiteral("停止上传\tdisabled"))) << bus.menu().join('\n').toStdString();
     EXPECT_EQ(bus.settle(), notifiedBefore + (c.notifications ? 1 : 0));
@@ -170,7 +179,8 @@ TEST(Notifications, ReachTheNotificationServer) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
   DesktopNotifier::notify(QStringLiteral("上传完成"), QStringLiteral("歌曲.mp3"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.recorded(QStringLiteral("notifications")).isEmpty(); }, 20000));
-  const QJsonObject note = QJsonDocument::fromJson(bus.recorded(QStringLiteral("notifications")).first().toUtf8()).object();
+  const QJsonObject note =
+      QJsonDocument::fromJson(bus.recorded(QStringLiteral("notifications")).first().toUtf8()).object();
   EXPECT_EQ(note.value(QStringLiteral("app")).toString(), QStringLiteral("VELTRO网络存储专家"));
   EXPECT_EQ(note.value(QStringLiteral("summary")).toString(), QStringLiteral("上传完成"));
   EXPECT_EQ(note.value(QStringLiteral("body")).toString(), QStringLiteral("歌曲.mp3"));

@@ -42,7 +42,8 @@ TEST(DigestServerInstall, CopiesTheServerIntoSystem32AndRegistersItThere) {
   ASSERT_TRUE(DigestServerInstall::install());
   const QString installed = DigestServerInstall::installedPath();
   EXPECT_EQ(installed, s.windir.folder() + QStringLiteral("/system32/Digestor.dll"));
-  EXPECT_EQ(s.program.read(QStringLiteral("windows/system32/Digestor.dll")), s.program.read(QStringLiteral("Digestor.dll")));
+  EXPECT_EQ(s.program.read(QStringLiteral("windows/system32/Digestor.dll")),
+            s.program.read(QStringLiteral("Digestor.dll")));
   EXPECT_EQ(s.windir.registry().value("CLSID\\{AE6E6277-CED1-4E63-BCFB-D96D44D3DD10}\\InprocServer32"),
             QFile::encodeName(installed).toStdString());
   // A second install over the first works too.

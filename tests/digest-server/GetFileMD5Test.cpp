@@ -57,12 +57,13 @@ class GetFileMD5 : public ::testing::Test {
 };
 
 TEST_F(GetFileMD5, AnEmptyFileHasTheDigestOfNothing) {
-  EXPECT_EQ(tagIn(tagFile(*server, write(QStringLiteral("empty"), {}))), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+  EXPECT_EQ(tagIn(tagFile(*server, write(QStringLiteral("empty"), {}))),
+            QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
 }
 
 TEST_F(GetFileMD5, SamplesFilesOfEverySizeAsEveryClientDoes) {
-  for (const qsizetype size : {1, 2, 55, 56, 63, 64, 119, 120, 2047, 2048, 2112, 2167, 2168, 2169, 2170, 2171, 2200,
-                               4336, 4337, 4338, 65536, 1000003}) {
+  for (const qsizetype size : {1,    2,    55,   56,   63,   64,   119,  120,  2047, 2048,  2112,
+                               2167, 2168, 2169, 2170, 2171, 2200, 4336, 4337, 4338, 65536, 1000003}) {
     SCOPED_TRACE(size);
     const QByteArray content = noise(size, quint32(size));
     EXPECT_EQ(tagIn(tagFile(*server, write(QStringLiteral("f%1").arg(size), content))), expectedTag(content));
@@ -73,9 +74,7 @@ TEST_F(GetFileMD5, AFileOf2168BytesIsDigestedWholeAndOneOf2169IsSampled) {
   const QByteArray whole = noise(2168, 7);
   const QByteArray plain = QCryptographicHash::hash(whole, QCryptographicHash::Md5).toHex();
   EXPECT_EQ(tagIn(tagFile(*server, write(QStringLiteral("2168"), whole))), tagOfSample(whole));
-  if (!plain.contains("cc")) {
-    EXPECT_EQ(tagOfSample(whole), QString::fromLatin1(plain));
-  }
+  if (!plain.contains("cc")) { EXPECT_EQ(tagOfSample(whole), QString::fromLatin1(plain)); }
 
   // M = 2048: the middle sample is file bytes 2048-2111, the tail file bytes 2113-2168 at
   // block bytes 64-119, and the last 56 block bytes stay zero.
@@ -97,9 +96,16 @@ TEST_F(GetFileMD5, OnlyTheSampledBytesCount) {
     bool changesTag;
   } cases[] = {
       {64, 56, false},  // head bytes 64-119 lie under the tail
-      {2048, middle - 2048, false}, {middle + 64, kSize - 56 - middle - 64, false},
-      {0, 1, true}, {63, 1, true}, {120, 1, true}, {2047, 1, true}, {middle, 1, true}, {middle + 63, 1, true},
-      {kSize - 56, 1, true}, {kSize - 1, 1, true},
+      {2048, middle - 2048, false},
+      {middle + 64, kSize - 56 - middle - 64, false},
+      {0, 1, true},
+      {63, 1, true},
+      {120, 1, true},
+      {2047, 1, true},
+      {middle, 1, true},
+      {middle + 63, 1, true},
+      {kSize - 56, 1, true},
+      {kSize - 1, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("bytes %1+%2").arg(c.from).arg(c.count).toStdString());
@@ -139,12 +145,11 @@ TEST_F(GetFileMD5, LongFilesUseTheThirtyTwoBitLengthAndSignedOffsets) {
     qint64 size;
     bool tagged;
   } cases[] = {
-      {qint64(3) << 30, true},  // above 2 GiB: the length must be unsigned
-      {k4G + 100, true},        // L = 100: the first 100 bytes are the whole sample
-      {k4G + 2168, true},
-      {k4G + 10000, true},      // the middle sample near the start, the tail at the real end
-      {k4G - 1929, true},       // M = 2^31 - 1, the last offset that fits
-      {k4G - 1928, false},      // M = 2^31 does not: the seek fails
+      {qint64(3) << 30, true},                       // above 2 GiB: the length must be unsigned
+      {k4G + 100, true},                             // L = 100: the first 100 bytes are the whole sample
+      {k4G + 2168, true},      {k4G + 10000, true},  // the middle sample near the start, the tail at the real end
+      {k4G - 1929, true},                            // M = 2^31 - 1, the last offset that fits
+      {k4G - 1928, false},                           // M = 2^31 does not: the seek fails
       {k4G - 1, false},
   };
   for (const auto& c : cases) {
@@ -191,8 +196,12 @@ TEST_F(GetFileMD5, FailsWithTheBufferUntouched) {
   ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("a folder"))));
   // Every one of these fails for root too: nothing to open, or something that opens but cannot
   // be read as a file.
-  QStringList paths{folder.file(QStringLiteral("missing")), folder.file(QStringLiteral("a folder")),
-                    file + QStringLiteral("/below"), loop, dangling, QString()};
+  QStringList paths{folder.file(QStringLiteral("missing")),
+                    folder.file(QStringLiteral("a folder")),
+                    file + QStringLiteral("/below"),
+                    loop,
+                    dangling,
+                    QString()};
   if (QFileInfo::exists(QStringLiteral("/proc/self/clear_refs"))) paths << QStringLiteral("/proc/self/clear_refs");
   for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());

@@ -19,7 +19,7 @@ const std::string kLibrary = "TypeLib\\{FDB5917B-A7C1-48BB-9BCA-EB20418BB011}";
 // Every key the registration writes, with its values; the parents "CLSID" and "TypeLib" exist
 // as any registry has them.
 std::vector<std::pair<std::string, std::vector<Com::RegistryFile::Value>>> expectedKeys(const std::string& module,
-                                                                                         const std::string& folder) {
+                                                                                        const std::string& folder) {
   return {
       {"CLSID", {}},
       {kClass, {{"", "MD5I Class"}}},
@@ -67,7 +67,9 @@ struct Installed {
   QString module = windir.folder() + QStringLiteral("/system32/Digestor.dll");
   Installed() { EXPECT_TRUE(ComTestKit::copyFile(ComTestKit::programFile(QStringLiteral("Digestor.dll")), module)); }
   std::string moduleBytes() const { return QFile::encodeName(module).toStdString(); }
-  std::string folderBytes() const { return QFile::encodeName(windir.folder() + QStringLiteral("/system32")).toStdString(); }
+  std::string folderBytes() const {
+    return QFile::encodeName(windir.folder() + QStringLiteral("/system32")).toStdString();
+  }
 };
 
 TEST(DigestServerRegistration, WritesExactlyTheClassProgIdAndTypeLibraryKeys) {
@@ -85,15 +87,15 @@ TEST(DigestServerRegistration, UnregisteringRemovesItsKeysAndNothingElse) {
   Installed in;
   const std::string other = "CLSID\\{11111111-2222-3333-4444-555555555555}";
   const std::string otherLibrary = "TypeLib\\{66666666-7777-8888-9999-AAAAAAAAAAAA}";
-  ASSERT_TRUE(Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString())
-                  .update([&](Com::RegistryFile& r) {
-                    r.setValue(other + "\\InprocServer32", "", "/somewhere/else.so");
-                    r.setValue("Other.ProgID\\CLSID", "", "{11111111-2222-3333-4444-555555555555}");
-                    r.setValue("Digestor.MD5IX", "", "a neighbour by name");
-                    r.setValue(otherLibrary + "\\1.0", "", "Another Library");
-                    r.setValue(kLibrary + "\\2.0", "", "Digestor 2.0 Type Library");
-                    return true;
-                  }));
+  ASSERT_TRUE(
+      Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString()).update([&](Com::RegistryFile& r) {
+        r.setValue(other + "\\InprocServer32", "", "/somewhere/else.so");
+        r.setValue("Other.ProgID\\CLSID", "", "{11111111-2222-3333-4444-555555555555}");
+        r.setValue("Digestor.MD5IX", "", "a neighbour by name");
+        r.setValue(otherLibrary + "\\1.0", "", "Another Library");
+        r.setValue(kLibrary + "\\2.0", "", "Digestor 2.0 Type Library");
+        return true;
+      }));
   const Com::RegistryFile before = in.windir.registry();
   const DigestorTestKit::Library library(in.module);
   ASSERT_EQ(library.registerServer(), Com::S_OK);
@@ -101,8 +103,10 @@ TEST(DigestServerRegistration, UnregisteringRemovesItsKeysAndNothingElse) {
   // The other version of the type library keeps its key, so the registry is as it was.
   EXPECT_EQ(in.windir.registry().serialize(), before.serialize());
 
-  ASSERT_TRUE(Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString())
-                  .update([&](Com::RegistryFile& r) { return r.deleteTree(kLibrary + "\\2.0"); }));
+  ASSERT_TRUE(
+      Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString()).update([&](Com::RegistryFile& r) {
+        return r.deleteTree(kLibrary + "\\2.0");
+      }));
   ASSERT_EQ(library.registerServer(), Com::S_OK);
   ASSERT_EQ(library.unregisterServer(), Com::S_OK);
   const Com::RegistryFile after = in.windir.registry();
@@ -128,8 +132,10 @@ TEST(DigestServerRegistration, ANewRegistrationReplacesTheWholeClassKey) {
     const DigestorTestKit::Library library(in.module);
     ASSERT_EQ(library.registerServer(), Com::S_OK);
   }
-  ASSERT_TRUE(Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString())
-                  .update([&](Com::RegistryFile& r) { return r.setValue(kClass + "\\Stale", "", "left over"); }));
+  ASSERT_TRUE(
+      Com::RegistryStore(QFile::encodeName(in.windir.classesFile()).toStdString()).update([&](Com::RegistryFile& r) {
+        return r.setValue(kClass + "\\Stale", "", "left over");
+      }));
   const DigestorTestKit::Library library(moved);
   ASSERT_EQ(library.registerServer(), Com::S_OK);
   const Com::RegistryFile registry = in.windir.registry();
@@ -151,9 +157,9 @@ TEST(DigestServerRegistration, AnUnwritableRegistryIsReportedAsFailure) {
 QByteArray section(const QString& library, const QString& name) {
   TestFolder folder;
   const QString out = folder.file(QStringLiteral("section.bin"));
-  const ComTestKit::ProgramResult r = ComTestKit::run(QStringLiteral("objcopy"),
-                                            {QStringLiteral("-O"), QStringLiteral("binary"),
-                                             QStringLiteral("--only-section=") + name, library, out});
+  const ComTestKit::ProgramResult r = ComTestKit::run(
+      QStringLiteral("objcopy"),
+      {QStringLiteral("-O"), QStringLiteral("binary"), QStringLiteral("--only-section=") + name, library, out});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   return folder.read(QStringLiteral("section.bin"));
 }
@@ -168,20 +174,21 @@ QString resource(const QByteArray& block, const QString& type, int id) {
 }
 
 TEST(DigestServerLibrary, ExportsTheFourEntryPointsAndNothingElse) {
-  const ComTestKit::ProgramResult r = ComTestKit::run(
-      QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                             ComTestKit::programFile(QStringLiteral("Digestor.dll"))});
+  const ComTestKit::ProgramResult r =
+      ComTestKit::run(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                             ComTestKit::programFile(QStringLiteral("Digestor.dll"))});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   QStringList names;
-  for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) names << line.section(QLatin1Char(' '), -1);
+  for (const QString& line : r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    names << line.section(QLatin1Char(' '), -1);
   names.sort();
   EXPECT_EQ(names, (QStringList{QStringLiteral("DllCanUnloadNow"), QStringLiteral("DllGetClassObject"),
                                 QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer")}));
 }
 
 TEST(DigestServerLibrary, NeedsNoQt) {
-  const ComTestKit::ProgramResult r =
-      ComTestKit::run(QStringLiteral("readelf"), {QStringLiteral("-d"), ComTestKit::programFile(QStringLiteral("Digestor.dll"))});
+  const ComTestKit::ProgramResult r = ComTestKit::run(
+      QStringLiteral("readelf"), {QStringLiteral("-d"), ComTestKit::programFile(QStringLiteral("Digestor.dll"))});
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.contains(QStringLiteral("(NEEDED)")));
   EXPECT_FALSE(r.out.contains(QStringLiteral("Qt"), Qt::CaseInsensitive)) << r.out.toStdString();
@@ -191,15 +198,16 @@ TEST(DigestServerLibrary, CarriesItsVersionInformationStringRegistryScriptAndTyp
   const QByteArray block = section(ComTestKit::programFile(QStringLiteral("Digestor.dll")), QStringLiteral(".rsrc"));
   ASSERT_FALSE(block.isEmpty());
   const QString version = resource(block, QStringLiteral("VERSION"), 1);
-  for (const char* line : {"FILEVERSION=1,0,0,1", "PRODUCTVERSION=1,0,0,1", "FileDescription=Digestor Module",
-                           "ProductName=Digestor Module", "InternalName=Digestor", "OriginalFilename=Digestor.DLL",
-                           "OLESelfRegister="}) {
+  for (const char* line :
+       {"FILEVERSION=1,0,0,1", "PRODUCTVERSION=1,0,0,1", "FileDescription=Digestor Module",
+        "ProductName=Digestor Module", "InternalName=Digestor", "OriginalFilename=Digestor.DLL", "OLESelfRegister="}) {
     EXPECT_TRUE(version.split(QLatin1Char('\n')).contains(QString::fromLatin1(line))) << line;
   }
   EXPECT_EQ(resource(block, QStringLiteral("STRING"), 100), QStringLiteral("Digestor"));
 
   // The script is what registration writes, the library path aside.
-  const Com::RegistryFile script = Com::RegistryFile::parse(resource(block, QStringLiteral("REGISTRY"), 102).toStdString());
+  const Com::RegistryFile script =
+      Com::RegistryFile::parse(resource(block, QStringLiteral("REGISTRY"), 102).toStdString());
   EXPECT_EQ(script.value(kClass + "\\InprocServer32"), "%MODULE%");
   auto keys = expectedKeys("%MODULE%", "");
   keys.erase(std::remove_if(keys.begin(), keys.end(), [](const auto& k) { return k.first.rfind("TypeLib", 0) == 0; }),

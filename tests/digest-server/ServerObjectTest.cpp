@@ -148,9 +148,7 @@ TEST(DigestServer, InvokeOfOneCallsGetFileMD5) {
     Com::Variant result;
     result.type = Com::VarType::I4;
     const Com::HRESULT hr = md5->Invoke(member, Com::IID_NULL, 1033, flags, &params, &result, info, argError);
-    if (hr == Com::S_OK) {
-      EXPECT_EQ(result.type, Com::VarType::Empty);
-    }
+    if (hr == Com::S_OK) { EXPECT_EQ(result.type, Com::VarType::Empty); }
     return hr;
   };
   auto text = [](QByteArray& bytes) {
@@ -177,8 +175,7 @@ TEST(DigestServer, InvokeOfOneCallsGetFileMD5) {
   Com::Variant number;
   number.type = Com::VarType::I4;
   std::uint32_t argError = 9;
-  EXPECT_EQ(invoke(1, Com::DISPATCH_METHOD, {text(untouched), number}, nullptr, &argError),
-            Com::DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(invoke(1, Com::DISPATCH_METHOD, {text(untouched), number}, nullptr, &argError), Com::DISP_E_TYPEMISMATCH);
   EXPECT_EQ(argError, 1u);
   EXPECT_EQ(untouched, QByteArray(40, 'Z'));
 

@@ -28,7 +28,8 @@ TEST(VeltroctlTag, PrintsTheTagOnceRegisteredAndFailsWhenNot) {
   EXPECT_EQ(unregistered.status, 1);
   EXPECT_EQ(unregistered.out, QString());
   // The cause is the server, not the file.
-  EXPECT_TRUE(unregistered.err.contains(QStringLiteral("the digest server is not registered"))) << unregistered.err.toStdString();
+  EXPECT_TRUE(unregistered.err.contains(QStringLiteral("the digest server is not registered")))
+      << unregistered.err.toStdString();
   EXPECT_FALSE(unregistered.err.contains(QStringLiteral("请确定文件是否存在"))) << unregistered.err.toStdString();
 
   ASSERT_EQ(ComTestKit::run(regsvr32, {QStringLiteral("/s"), server}, environment).status, 0);
@@ -36,7 +37,8 @@ TEST(VeltroctlTag, PrintsTheTagOnceRegisteredAndFailsWhenNot) {
   EXPECT_EQ(tagged.status, 0) << tagged.err.toStdString();
   EXPECT_EQ(tagged.out, DigestorTestKit::expectedTag(content) + QLatin1Char('\n'));
 
-  const ProgramResult missing = ComTestKit::run(veltroctl, {QStringLiteral("tag"), folder.file(QStringLiteral("nothing"))}, environment);
+  const ProgramResult missing =
+      ComTestKit::run(veltroctl, {QStringLiteral("tag"), folder.file(QStringLiteral("nothing"))}, environment);
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(missing.err.contains(QStringLiteral("no such file"))) << missing.err.toStdString();
 

@@ -92,7 +92,8 @@ TEST(Md5Core, BytesDigestMatchesQt) {
   for (int length : {0, 3, 55, 56, 64, 2168, 100000}) {
     QByteArray data(length, '\0');
     for (char& c : data) c = char(rng.bounded(256));
-    const auto d = Md5Core::digestBytes(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+    const auto d =
+        Md5Core::digestBytes(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
     EXPECT_EQ(QByteArray::fromStdString(Md5Core::toHex(d, false)),
               QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())
         << length;

@@ -37,9 +37,18 @@ struct Recorder {
   QStringList all;
 
   explicit Recorder(ftpCtrl& ftp) {
-    QObject::connect(&ftp, &ftpCtrl::Error, [this](const QString& t) { errors << t; all << QStringLiteral("E:") + t; });
-    QObject::connect(&ftp, &ftpCtrl::fStateChanged, [this](const QString& t) { states << t; all << QStringLiteral("S:") + t; });
-    QObject::connect(&ftp, &ftpCtrl::fSendProcess, [this](qint64 n) { progress << n; all << QStringLiteral("P"); });
+    QObject::connect(&ftp, &ftpCtrl::Error, [this](const QString& t) {
+      errors << t;
+      all << QStringLiteral("E:") + t;
+    });
+    QObject::connect(&ftp, &ftpCtrl::fStateChanged, [this](const QString& t) {
+      states << t;
+      all << QStringLiteral("S:") + t;
+    });
+    QObject::connect(&ftp, &ftpCtrl::fSendProcess, [this](qint64 n) {
+      progress << n;
+      all << QStringLiteral("P");
+    });
   }
   void clear() {
     errors.clear();
@@ -169,14 +178,13 @@ TEST_P(FtpCtrlBadLogin, FailsWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, FtpCtrlBadLogin,
-    ::testing::Values(
-        BadLogin{"silent", "", {}},
-        BadLogin{"junk_greeting", "", ScriptedFtpServer::says("\x01\x02 garbage \xff\r\nmore junk\r\n")},
-        BadLogin{"closes_mid_greeting", "", {Piece{"22"}, Piece{"", 0, true}}},
-        BadLogin{"busy_421", "", ScriptedFtpServer::says("421 Too many users.\r\n")},
-        BadLogin{"silent_after_user", "USER", {}},
-        BadLogin{"user_refused_530", "USER", ScriptedFtpServer::says("530 Not allowed.\r\n")},
-        BadLogin{"closes_mid_pass_reply", "PASS", {Piece{"23"}, Piece{"", 0, true}}}),
+    ::testing::Values(BadLogin{"silent", "", {}},
+                      BadLogin{"junk_greeting", "", ScriptedFtpServer::says("\x01\x02 garbage \xff\r\nmore junk\r\n")},
+                      BadLogin{"closes_mid_greeting", "", {Piece{"22"}, Piece{"", 0, true}}},
+                      BadLogin{"busy_421", "", ScriptedFtpServer::says("421 Too many users.\r\n")},
+                      BadLogin{"silent_after_user", "USER", {}},
+                      BadLogin{"user_refused_530", "USER", ScriptedFtpServer::says("530 Not allowed.\r\n")},
+                      BadLogin{"closes_mid_pass_reply", "PASS", {Piece{"23"}, Piece{"", 0, true}}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(FtpCtrlScripted, RefusedConnectionReportsTheSocketError) {
@@ -256,8 +264,9 @@ TEST_F(FtpCtrlScripted, NamesWithLineEndsAreNeverSent) {
   const QByteArray kept = "keep me";
   server.files.insert(QStringLiteral("victim"), kept);
   login();
-  for (const QString& name : {QStringLiteral("x\r\nDELE victim"), QStringLiteral("x\nDELE victim"),
-                              QStringLiteral("x\rDELE victim"), QStringLiteral("x") + QChar(u'\0') + QStringLiteral("DELE victim")}) {
+  for (const QString& name :
+       {QStringLiteral("x\r\nDELE victim"), QStringLiteral("x\nDELE victim"), QStringLiteral("x\rDELE victim"),
+        QStringLiteral("x") + QChar(u'\0') + QStringLiteral("DELE victim")}) {
     EXPECT_FALSE(ftp.fcMKD(name));
     EXPECT_FALSE(ftp.fcDELE(name));
     EXPECT_FALSE(ftp.fcCWD(name));
@@ -332,8 +341,8 @@ TEST_F(FtpCtrlScripted, SizeReplies) {
   EXPECT_EQ(ftp.fcsize(QStringLiteral("empty")), 0);
   EXPECT_EQ(ftp.fcsize(QStringLiteral("missing")), 0);
   EXPECT_TRUE(ftp.ReplyText().startsWith(QStringLiteral("550")));  // kept for the caller
-  EXPECT_EQ(server.commands, (QStringList{QStringLiteral("SIZE big"), QStringLiteral("SIZE empty"),
-                                          QStringLiteral("SIZE missing")}));
+  EXPECT_EQ(server.commands,
+            (QStringList{QStringLiteral("SIZE big"), QStringLiteral("SIZE empty"), QStringLiteral("SIZE missing")}));
   server.on("SIZE", ScriptedFtpServer::says("213 12abc\r\n"));
   EXPECT_EQ(ftp.fcsize(QStringLiteral("junk")), 0);
   EXPECT_TRUE(rec.all.isEmpty());
@@ -372,22 +381,23 @@ TEST_P(FtpCtrlChunking, NewUploadInChunksOfAtMost2048) {
   EXPECT_TRUE(rec.errors.isEmpty());
   EXPECT_EQ(rec.states, (QStringList{kDataConnected, kUploading}));
   EXPECT_TRUE(ui.boxes.isEmpty());
-  EXPECT_EQ(commandsWithoutNoop(), (QStringList{QStringLiteral("TYPE I"), QStringLiteral("SIZE tester/new.bin"),
-                                                QStringLiteral("MODE S"), QStringLiteral("PASV"),
-                                                QStringLiteral("STOR tester/new.bin")}));
+  EXPECT_EQ(commandsWithoutNoop(),
+            (QStringList{QStringLiteral("TYPE I"), QStringLiteral("SIZE tester/new.bin"), QStringLiteral("MODE S"),
+                         QStringLiteral("PASV"), QStringLiteral("STOR tester/new.bin")}));
   // One keep-alive after the first chunk when more follow; none for a single chunk.
   const qsizetype noops = server.commands.count(QStringLiteral("NOOP"));
   EXPECT_EQ(noops, c.progress.size() > 1 ? 1 : 0);
   if (noops) {
-    EXPECT_GT(server.commands.indexOf(QStringLiteral("NOOP")), server.commands.indexOf(QStringLiteral("STOR tester/new.bin")));
+    EXPECT_GT(server.commands.indexOf(QStringLiteral("NOOP")),
+              server.commands.indexOf(QStringLiteral("STOR tester/new.bin")));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FtpCtrlChunking,
-                         ::testing::Values(Chunking{0, {}}, Chunking{100, {101}}, Chunking{2048, {2049}},
-                                           Chunking{2049, {2049, 2050}}, Chunking{5000, {2049, 4097, 5001}},
-                                           Chunking{20480, {2049, 4097, 6145, 8193, 10241, 12289, 14337, 16385,
-                                                            18433, 20481}}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FtpCtrlChunking,
+    ::testing::Values(Chunking{0, {}}, Chunking{100, {101}}, Chunking{2048, {2049}}, Chunking{2049, {2049, 2050}},
+                      Chunking{5000, {2049, 4097, 5001}},
+                      Chunking{20480, {2049, 4097, 6145, 8193, 10241, 12289, 14337, 16385, 18433, 20481}}));
 
 TEST_F(FtpCtrlScripted, ResumeWithoutAskingSendsRestAndTheRest) {
   const QByteArray content = randomBytes(5000, 11);
@@ -397,9 +407,9 @@ TEST_F(FtpCtrlScripted, ResumeWithoutAskingSendsRestAndTheRest) {
   EXPECT_EQ(server.files.value(QStringLiteral("r.bin")), content);
   EXPECT_EQ(rec.progress, (QList<qint64>{3049, 5001}));
   EXPECT_TRUE(ui.boxes.isEmpty());
-  EXPECT_EQ(commandsWithoutNoop(), (QStringList{QStringLiteral("TYPE I"), QStringLiteral("SIZE r.bin"),
-                                                QStringLiteral("MODE S"), QStringLiteral("PASV"),
-                                                QStringLiteral("REST 1000"), QStringLiteral("STOR r.bin")}));
+  EXPECT_EQ(commandsWithoutNoop(),
+            (QStringList{QStringLiteral("TYPE I"), QStringLiteral("SIZE r.bin"), QStringLiteral("MODE S"),
+                         QStringLiteral("PASV"), QStringLiteral("REST 1000"), QStringLiteral("STOR r.bin")}));
 }
 
 TEST_F(FtpCtrlScripted, EqualSizeSendsNothingAndTellsNothing) {
@@ -467,15 +477,15 @@ TEST_P(FtpCtrlExisting, AsksAndFollowsTheAnswer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, FtpCtrlExisting,
-    ::testing::Values(Existing{"larger_ok_overwrites", 6000, MsgAnswer::Ok, true, "local"},
-                      Existing{"larger_cancel", 6000, MsgAnswer::Cancel, false, "untouched"},
-                      Existing{"smaller_yes_overwrites", 1200, MsgAnswer::Yes, true, "local"},
-                      Existing{"smaller_no_resumes", 1200, MsgAnswer::No, true, "resumed"},
-                      Existing{"smaller_cancel", 1200, MsgAnswer::Cancel, false, "untouched"},
-                      Existing{"smaller_other_answer_overwrites", 1200, MsgAnswer::Ok, true, "local"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, FtpCtrlExisting,
+                         ::testing::Values(Existing{"larger_ok_overwrites", 6000, MsgAnswer::Ok, true, "local"},
+                                           Existing{"larger_cancel", 6000, MsgAnswer::Cancel, false, "untouched"},
+                                           Existing{"smaller_yes_overwrites", 1200, MsgAnswer::Yes, true, "local"},
+                                           Existing{"smaller_no_resumes", 1200, MsgAnswer::No, true, "resumed"},
+                                           Existing{"smaller_cancel", 1200, MsgAnswer::Cancel, false, "untouched"},
+                                           Existing{"smaller_other_answer_overwrites", 1200, MsgAnswer::Ok, true,
+                                                    "local"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The FTP layer shows nothing itself: with nobody to decide about the file the server already
 // holds, the sending gives up and leaves that file as it is.
@@ -513,14 +523,15 @@ TEST_F(FtpCtrlScripted, FinalReplyBehindTheKeepAliveReplyStillCounts) {
   EXPECT_EQ(server.files.value(QStringLiteral("k.bin")), content);
   // The late 200 is consumed by the next wait.
   EXPECT_FALSE(ftp.closeFTP());
-  EXPECT_EQ(server.commands.mid(server.commands.size() - 2), (QStringList{QStringLiteral("ABOR "), QStringLiteral("QUIT")}));
+  EXPECT_EQ(server.commands.mid(server.commands.size() - 2),
+            (QStringList{QStringLiteral("ABOR "), QStringLiteral("QUIT")}));
 }
 
 struct BadSend {
   const char* name;
-  const char* verb;       // the command answered so; "END" for the transfer's end
+  const char* verb;  // the command answered so; "END" for the transfer's end
   Answer answer;
-  QStringList all;        // what the ftpCtrl tells from the transfer's start
+  QStringList all;  // what the ftpCtrl tells from the transfer's start
   bool storSent;
 };
 
@@ -545,9 +556,7 @@ TEST_P(FtpCtrlBadSend, ClearMessageAndCleanCloseDown) {
   // The control connection is still usable after the close-down.
   server.on("NOOP", ScriptedFtpServer::says("200 NOOP ok.\r\n"));
   ftp.setTimeout(3);
-  if (QByteArray(c.name) != "closes_mid_stor_reply") {
-    EXPECT_TRUE(ftp.fcNOOP());
-  }
+  if (QByteArray(c.name) != "closes_mid_stor_reply") { EXPECT_TRUE(ftp.fcNOOP()); }
 }
 
 const QString S = QStringLiteral("S:");
@@ -558,21 +567,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadSend{"size_junk", "SIZE", ScriptedFtpServer::says("213 lots\r\n"), {S + kFailed}, false},
         BadSend{"size_negative", "SIZE", ScriptedFtpServer::says("213 -5\r\n"), {S + kFailed}, false},
-        BadSend{"mode_refused", "MODE", ScriptedFtpServer::says("504 No.\r\n"), {E + kRequestError, S + kFailed}, false},
-        BadSend{"pasv_malformed", "PASV", ScriptedFtpServer::says("227 Entering Passive Mode (127,0,0,1).\r\n"),
-                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed}, false},
-        BadSend{"pasv_no_brackets", "PASV", ScriptedFtpServer::says("227 Entering Passive Mode 127,0,0,1,4,5\r\n"),
-                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed}, false},
-        BadSend{"pasv_refused", "PASV", ScriptedFtpServer::says("425 Can't open data connection.\r\n"),
-                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed}, false},
-        BadSend{"stor_refused", "STOR", ScriptedFtpServer::says("553 Not allowed.\r\n"),
-                {S + kDataConnected, E + kRequestError, S + kFailed}, true},
-        BadSend{"stor_550", "STOR", ScriptedFtpServer::says("550 Permission denied.\r\n"),
-                {S + kDataConnected, E + kRequestError, S + kFailed}, true},
-        BadSend{"closes_mid_stor_reply", "STOR", {Piece{"15"}, Piece{"", 0, true}},
-                {S + kDataConnected, E + kRequestError, S + kFailed}, true},
-        BadSend{"transfer_426", "END", ScriptedFtpServer::says("426 Connection closed; transfer aborted.\r\n"),
-                {S + kDataConnected, S + kUploading, S + kFailed}, true},
+        BadSend{
+            "mode_refused", "MODE", ScriptedFtpServer::says("504 No.\r\n"), {E + kRequestError, S + kFailed}, false},
+        BadSend{"pasv_malformed",
+                "PASV",
+                ScriptedFtpServer::says("227 Entering Passive Mode (127,0,0,1).\r\n"),
+                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed},
+                false},
+        BadSend{"pasv_no_brackets",
+                "PASV",
+                ScriptedFtpServer::says("227 Entering Passive Mode 127,0,0,1,4,5\r\n"),
+                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed},
+                false},
+        BadSend{"pasv_refused",
+                "PASV",
+                ScriptedFtpServer::says("425 Can't open data connection.\r\n"),
+                {E + QStringLiteral("Open DataConnection Failed."), E + kDataFailed, S + kFailed},
+                false},
+        BadSend{"stor_refused",
+                "STOR",
+                ScriptedFtpServer::says("553 Not allowed.\r\n"),
+                {S + kDataConnected, E + kRequestError, S + kFailed},
+                true},
+        BadSend{"stor_550",
+                "STOR",
+                ScriptedFtpServer::says("550 Permission denied.\r\n"),
+                {S + kDataConnected, E + kRequestError, S + kFailed},
+                true},
+        BadSend{"closes_mid_stor_reply",
+                "STOR",
+                {Piece{"15"}, Piece{"", 0, true}},
+                {S + kDataConnected, E + kRequestError, S + kFailed},
+                true},
+        BadSend{"transfer_426",
+                "END",
+                ScriptedFtpServer::says("426 Connection closed; transfer aborted.\r\n"),
+                {S + kDataConnected, S + kUploading, S + kFailed},
+                true},
         BadSend{"transfer_never_confirmed", "END", {}, {S + kDataConnected, S + kUploading, S + kFailed}, true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
@@ -624,7 +655,8 @@ TEST_F(FtpCtrlScripted, MissingLocalFile) {
   // No remote file: found missing when it is opened, never created.
   rec.clear();
   EXPECT_FALSE(ftp.sendfile(folder.file(QStringLiteral("none.bin")), QStringLiteral("n.bin"), false));
-  EXPECT_EQ(rec.all, (QStringList{S + kDataConnected, S + kUploading, E + QStringLiteral("File Not Exist."), S + kFailed}));
+  EXPECT_EQ(rec.all,
+            (QStringList{S + kDataConnected, S + kUploading, E + QStringLiteral("File Not Exist."), S + kFailed}));
   EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.bin"))));
 }
 

@@ -6,13 +6,13 @@
 // The real FTP servers that the ftpservers fixture started (tests/ftp/ftp-servers), read from
 // their ready files. Each test works in a folder of its own under the server's root.
 struct FtpServer {
-  QString name;             // "pyftpdlib" or "vsftpd"
-  QString skipReason;       // set when the server does not run in this test run
+  QString name;        // "pyftpdlib" or "vsftpd"
+  QString skipReason;  // set when the server does not run in this test run
   int port = 0;
   QString user;
   QString password;
-  QString root;             // the server's root folder on disk
-  int uid = -1;             // the owner of files the server writes, -1: the tests' own user
+  QString root;  // the server's root folder on disk
+  int uid = -1;  // the owner of files the server writes, -1: the tests' own user
 
   static FtpServer load(const QString& name);
 

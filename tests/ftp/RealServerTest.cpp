@@ -23,7 +23,6 @@ using namespace FtpTestData;
 const QString S = QStringLiteral("S:");
 const QString E = QStringLiteral("E:");
 
-
 QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
 
 struct Recorder {
@@ -51,8 +50,8 @@ class FtpRealServer : public ::testing::TestWithParam<const char*> {
       GTEST_SKIP() << server.skipReason.toStdString();
     }
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    remoteFolder = QString::fromLatin1(info->name()).section(u'/', 0, 0) + QLatin1Char('-') +
-                   QString::number(::getpid());
+    remoteFolder =
+        QString::fromLatin1(info->name()).section(u'/', 0, 0) + QLatin1Char('-') + QString::number(::getpid());
     server.makeFolder(remoteFolder);
   }
 
@@ -232,9 +231,7 @@ TEST_P(FtpRealServer, StopDuringATransferThenResume) {
   EXPECT_LT(kept, content.size());
   EXPECT_TRUE(again.sendfile(local, remote(QStringLiteral("stop.bin")), true));
   EXPECT_EQ(md5(onServer(QStringLiteral("stop.bin"))), md5(content));
-  if (kept > 0) {
-    EXPECT_EQ(rec2.progress.first(), qMin<qint64>(kept + 2048, content.size()) + 1);
-  }
+  if (kept > 0) { EXPECT_EQ(rec2.progress.first(), qMin<qint64>(kept + 2048, content.size()) + 1); }
 }
 
 TEST_P(FtpRealServer, ServerKilledMidTransferThenResumedRunCompletes) {

@@ -48,12 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, FtpReplyAssemblerCases,
     ::testing::Values(
         Case{"single", "220 ready\r\n", {"220 ready\r\n"}},
-        Case{"two_in_one_segment", "226 Transfer complete.\r\n200 NOOP ok.\r\n",
+        Case{"two_in_one_segment",
+             "226 Transfer complete.\r\n200 NOOP ok.\r\n",
              {"226 Transfer complete.\r\n", "200 NOOP ok.\r\n"}},
-        Case{"multi_line", "230-Welcome\r\n230-second\r\n230 Logged in.\r\n",
+        Case{"multi_line",
+             "230-Welcome\r\n230-second\r\n230 Logged in.\r\n",
              {"230-Welcome\r\n230-second\r\n230 Logged in.\r\n"}},
         // Inner lines may start with other codes, or the same code and a dash.
-        Case{"multi_line_inner_codes", "211-Features:\r\n 213 SIZE\r\n200 not the end\r\n211-still\r\n211 End\r\n",
+        Case{"multi_line_inner_codes",
+             "211-Features:\r\n 213 SIZE\r\n200 not the end\r\n211-still\r\n211 End\r\n",
              {"211-Features:\r\n 213 SIZE\r\n200 not the end\r\n211-still\r\n211 End\r\n"}},
         Case{"bare_line_feeds", "220-a\n220 b\n331 pw\n", {"220-a\n220 b\n", "331 pw\n"}},
         Case{"code_alone_ends_multi_line", "250-x\r\n250\r\n", {"250-x\r\n250\r\n"}},

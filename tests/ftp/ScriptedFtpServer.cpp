@@ -90,9 +90,7 @@ void ScriptedFtpServer::answer(const Answer& pieces) {
 
 void ScriptedFtpServer::defaultAnswer(const QByteArray& verb, const QString& arg) {
   if (verb == "USER") return answer(says("331 Password required.\r\n"));
-  if (verb == "PASS") {
-    return answer(says(arg == password_ ? "230 Logged in.\r\n" : "530 Login incorrect.\r\n"));
-  }
+  if (verb == "PASS") { return answer(says(arg == password_ ? "230 Logged in.\r\n" : "530 Login incorrect.\r\n")); }
   if (verb == "TYPE" || verb == "MODE") return answer(says("200 OK.\r\n"));
   if (verb == "NOOP") return answer(says("200 NOOP ok.\r\n"));
   if (verb == "SIZE") {

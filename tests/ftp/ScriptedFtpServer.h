@@ -48,9 +48,9 @@ class ScriptedFtpServer : public QObject {
 
   QMap<QString, QByteArray> files;  // remote path -> content
   QSet<QString> folders;
-  QStringList commands;             // every command line received, without its line end
-  int transfers = 0;                // uploads whose data connection ended
-  bool stallData = false;           // never read the data connection (its buffers fill up)
+  QStringList commands;    // every command line received, without its line end
+  int transfers = 0;       // uploads whose data connection ended
+  bool stallData = false;  // never read the data connection (its buffers fill up)
 
  private:
   void accept();
@@ -72,7 +72,7 @@ class ScriptedFtpServer : public QObject {
   Answer transferEnd_;
   QMap<QByteArray, Answer> scripted_;
   QByteArray pasvHost_ = "127,0,0,1";
-  QString storing_;                // the STOR in progress
+  QString storing_;  // the STOR in progress
   QByteArray received_;
   qint64 rest_ = 0;
   qint64 storRest_ = 0;

@@ -71,7 +71,10 @@ TEST_F(FtpSocketControl, ConnectsSendsReceivesAndCloses) {
   s.SendData(QByteArray("\x00\xff\r\n", 4));
   const QByteArray expected = Cp936::encode(u"STOR 文件.txt") + QByteArray("\x00\xff\r\n", 4);
   QByteArray got;
-  ASSERT_TRUE(waitUntil([&] { got += peer->readAll(); return got.size() >= expected.size(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    got += peer->readAll();
+    return got.size() >= expected.size();
+  }));
   EXPECT_EQ(got, expected);
   EXPECT_EQ(ev.complete, 2);
 
@@ -82,14 +85,17 @@ TEST_F(FtpSocketControl, ConnectsSendsReceivesAndCloses) {
   peer->write("\r\n");
   peer->flush();
   QString text;
-  ASSERT_TRUE(waitUntil([&] { text += s.GetData(); return text.endsWith(QStringLiteral("\r\n")); }));
+  ASSERT_TRUE(waitUntil([&] {
+    text += s.GetData();
+    return text.endsWith(QStringLiteral("\r\n"));
+  }));
   EXPECT_EQ(text, QStringLiteral("220 你好\r\n"));
   EXPECT_EQ(s.GetData(), QString());
 
   s.Close();
   EXPECT_EQ(s.State(), 0);
   EXPECT_EQ(s.RemoteHostIP(), QString());
-  s.Close();  // harmless when closed
+  s.Close();                // harmless when closed
   EXPECT_EQ(ev.closed, 0);  // a close of our own is no event
   EXPECT_TRUE(ev.errors.isEmpty());
 }
@@ -114,7 +120,12 @@ TEST_F(FtpSocketControl, SendCompleteWaitsUntilAFullBufferHasGone) {
   EXPECT_EQ(ev.complete, 0);
   EXPECT_GT(s.bytesPending(), 0);
   qint64 read = 0;
-  ASSERT_TRUE(waitUntil([&] { read += peer->readAll().size(); return ev.complete == 1; }, 30000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        read += peer->readAll().size();
+        return ev.complete == 1;
+      },
+      30000));
   EXPECT_EQ(s.bytesPending(), 0);
   EXPECT_EQ(ev.complete, 1);
 }
@@ -194,7 +205,10 @@ TEST_F(FtpSocketControl, AFullBufferGoesOutInOneWriteAndCompletesWhenTaken) {
   EXPECT_EQ(ev.complete, chunks);
   EXPECT_EQ(s.bytesPending(), 0);  // the system had room for all of it
   QByteArray got;
-  ASSERT_TRUE(waitUntil([&] { got += peer->readAll(); return got.size() >= SocketControl::kSendBufferBytes; }));
+  ASSERT_TRUE(waitUntil([&] {
+    got += peer->readAll();
+    return got.size() >= SocketControl::kSendBufferBytes;
+  }));
   EXPECT_EQ(got, QByteArray(SocketControl::kSendBufferBytes, 'x'));
 }
 

@@ -25,14 +25,26 @@ TEST_F(InstallTest, RunningCountReadsAsANumber) {
     const char* stored;
     double count;
   } cases[] = {
-      {nullptr, 0}, {"0", 0}, {"3", 3}, {" 7 ", 7}, {"-3", -3}, {"1.5", 1.5}, {"0.0", 0}, {"abc", 0},
-      {"3x", 0}, {"", 0}, {"inf", 0}, {"nan", 0}, {"99999999999", 99999999999.0},
+      {nullptr, 0},
+      {"0", 0},
+      {"3", 3},
+      {" 7 ", 7},
+      {"-3", -3},
+      {"1.5", 1.5},
+      {"0.0", 0},
+      {"abc", 0},
+      {"3x", 0},
+      {"", 0},
+      {"inf", 0},
+      {"nan", 0},
+      {"99999999999", 99999999999.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(missing)");
     TearDown();
     SetUp();
-    if (c.stored) UserSettings::SaveSetting(QStringLiteral("Main"), QStringLiteral("RunningCount"), QString::fromLatin1(c.stored));
+    if (c.stored)
+      UserSettings::SaveSetting(QStringLiteral("Main"), QStringLiteral("RunningCount"), QString::fromLatin1(c.stored));
     EXPECT_EQ(Agreement::runningCount(), c.count);
   }
 }

@@ -70,11 +70,12 @@ class EditorPageTest : public ::testing::Test {
 
 TEST_F(EditorPageTest, VisualEditsReachTheTextAreaAsUbb) {
   EXPECT_EQ(mode(), QStringLiteral("visual"));
-  user(QStringLiteral("var v = document.getElementById('posteditor_visual'); v.focus();"
-                      "document.execCommand('insertText', false, '七里香');"
-                      "document.execCommand('selectAll'); document.execCommand('bold');"
-                      "window.getSelection().collapseToEnd(); document.execCommand('insertParagraph');"
-                      "document.execCommand('bold'); document.execCommand('insertText', false, '2004');"));
+  user(
+      QStringLiteral("var v = document.getElementById('posteditor_visual'); v.focus();"
+                     "document.execCommand('insertText', false, '七里香');"
+                     "document.execCommand('selectAll'); document.execCommand('bold');"
+                     "window.getSelection().collapseToEnd(); document.execCommand('insertParagraph');"
+                     "document.execCommand('bold'); document.execCommand('insertText', false, '2004');"));
   // The client clicks the code button and reads the text area's value, as the submission does.
   clickCodeMode();
   EXPECT_EQ(mode(), QStringLiteral("code"));
@@ -94,55 +95,64 @@ TEST_F(EditorPageTest, TheClientsWritesToTheTextAreaAreTakenInWhateverTheUserTyp
   // The user types in the code area (its value is now the user's), then the client clears it
   // the way the file pick does: the code button, then empty markup.
   clickCodeMode();
-  user(QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.focus();"
-                      "t.setSelectionRange(t.value.length, t.value.length);"
-                      "document.execCommand('insertText', false, ' typed');"));
+  user(
+      QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.focus();"
+                     "t.setSelectionRange(t.value.length, t.value.length);"
+                     "document.execCommand('insertText', false, ' typed');"));
   EXPECT_EQ(value(), QStringLiteral("[i]斜[/i] [color=red]r[/color] typed"));
   client(QStringLiteral("document.getElementById('posteditor_textarea').innerHTML = ''"));
   EXPECT_EQ(value(), QString());
 
   // A write just before the click is not lost by the switch.
-  client(QStringLiteral("document.getElementById('wysiwygmode').click();"
-                        "var t = document.getElementById('posteditor_textarea'); t.innerText = '[u]u[/u]';"
-                        "document.getElementById('bbcodemode').click();"));
+  client(
+      QStringLiteral("document.getElementById('wysiwygmode').click();"
+                     "var t = document.getElementById('posteditor_textarea'); t.innerText = '[u]u[/u]';"
+                     "document.getElementById('bbcodemode').click();"));
   EXPECT_EQ(value(), QStringLiteral("[u]u[/u]"));
 }
 
 TEST_F(EditorPageTest, ToolbarWrapsTheSelectionInTheCodeArea) {
   clickCodeMode();
-  user(QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.focus();"
-                      "document.execCommand('insertText', false, '站点 粗');"
-                      "t.setSelectionRange(3, 4); document.querySelector('[data-command=bold]').click();"));
+  user(
+      QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.focus();"
+                     "document.execCommand('insertText', false, '站点 粗');"
+                     "t.setSelectionRange(3, 4); document.querySelector('[data-command=bold]').click();"));
   EXPECT_EQ(value(), QStringLiteral("站点 [b]粗[/b]"));
 
   // A link: an unsafe address is refused in the popover, a good one is used.
-  user(QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(0, 2);"
-                      "document.querySelector('[data-command=link]').click();"
-                      "document.getElementById('popover_input').value = 'javascript:alert(1)';"
-                      "document.getElementById('popover_ok').click();"));
+  user(
+      QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(0, 2);"
+                     "document.querySelector('[data-command=link]').click();"
+                     "document.getElementById('popover_input').value = 'javascript:alert(1)';"
+                     "document.getElementById('popover_ok').click();"));
   EXPECT_EQ(user(QStringLiteral("document.getElementById('popover').hidden")), QStringLiteral("false"));
   EXPECT_NE(user(QStringLiteral("document.getElementById('popover_error').textContent")), QString());
   EXPECT_EQ(value(), QStringLiteral("站点 [b]粗[/b]"));
-  user(QStringLiteral("document.getElementById('popover_input').value = 'http://www.veltro.example/';"
-                      "document.getElementById('popover_ok').click();"));
+  user(
+      QStringLiteral("document.getElementById('popover_input').value = 'http://www.veltro.example/';"
+                     "document.getElementById('popover_ok').click();"));
   EXPECT_EQ(value(), QStringLiteral("[url=http://www.veltro.example/]站点[/url] [b]粗[/b]"));
 
   // A colour from the palette, then a list from two lines.
-  user(QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(t.value.length, t.value.length);"
-                      "document.execCommand('insertText', false, '\\n一\\n二');"
-                      "t.setSelectionRange(t.value.length - 3, t.value.length);"
-                      "document.querySelector('[data-command=list]').click();"));
-  EXPECT_EQ(value(), QStringLiteral("[url=http://www.veltro.example/]站点[/url] [b]粗[/b]\n[list]\n[*]一\n[*]二\n[/list]\n"));
-  user(QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(0, 0);"
-                      "document.execCommand('insertText', false, '色'); t.setSelectionRange(0, 1);"
-                      "document.querySelector('[data-command=color]').click();"
-                      "document.querySelector('.color[data-color=\"#1478a0\"]').click();"));
+  user(QStringLiteral(
+      "var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(t.value.length, t.value.length);"
+      "document.execCommand('insertText', false, '\\n一\\n二');"
+      "t.setSelectionRange(t.value.length - 3, t.value.length);"
+      "document.querySelector('[data-command=list]').click();"));
+  EXPECT_EQ(value(),
+            QStringLiteral("[url=http://www.veltro.example/]站点[/url] [b]粗[/b]\n[list]\n[*]一\n[*]二\n[/list]\n"));
+  user(
+      QStringLiteral("var t = document.getElementById('posteditor_textarea'); t.setSelectionRange(0, 0);"
+                     "document.execCommand('insertText', false, '色'); t.setSelectionRange(0, 1);"
+                     "document.querySelector('[data-command=color]').click();"
+                     "document.querySelector('.color[data-color=\"#1478a0\"]').click();"));
   EXPECT_TRUE(value().startsWith(QStringLiteral("[color=#1478a0]色[/color][url="))) << value().toStdString();
 
   // Back in the visual area the same description shows formatted.
   client(QStringLiteral("document.getElementById('wysiwygmode').click()"));
-  EXPECT_EQ(visualMarkup(), QStringLiteral("<font color=\"#1478a0\">色</font><a href=\"http://www.veltro.example/\">站点</a> "
-                                           "<b>粗</b><ul><li>一</li><li>二</li></ul>"));
+  EXPECT_EQ(visualMarkup(),
+            QStringLiteral("<font color=\"#1478a0\">色</font><a href=\"http://www.veltro.example/\">站点</a> "
+                           "<b>粗</b><ul><li>一</li><li>二</li></ul>"));
 }
 
 }  // namespace

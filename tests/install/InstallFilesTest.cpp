@@ -29,7 +29,7 @@ struct WaveFormat {
   int rate = 0;
   int bits = 0;
   double seconds = 0;
-  double peak = 0;      // largest sample, as a share of full scale
+  double peak = 0;       // largest sample, as a share of full scale
   double lastLevel = 1;  // largest sample of the last 10 ms
 };
 
@@ -59,7 +59,7 @@ WaveFormat readWave(const QByteArray& bytes) {
   double peak = 0, last = 0;
   for (qsizetype k = 0; k < samples; ++k) {
     const double value = wave.bits == 8 ? (quint8(data[k]) - 128) / 128.0
-                                         : qFromLittleEndian<qint16>(data.constData() + 2 * k) / 32768.0;
+                                        : qFromLittleEndian<qint16>(data.constData() + 2 * k) / 32768.0;
     peak = qMax(peak, qAbs(value));
     if (k >= tail) last = qMax(last, qAbs(value));
   }
@@ -81,8 +81,9 @@ TEST_F(InstallTest, FreshInstallWritesEveryFileAndBothShortcuts) {
   EXPECT_TRUE(resource(109).startsWith("From: "));
   // The two names of the sound folder are one folder; nothing else lands in the program folder.
   EXPECT_EQ(entries(folder->path()), (QSet<QString>{QStringLiteral("MessionData.xml"), QStringLiteral("cache"),
-                                                  QStringLiteral("home"), QStringLiteral("sound")}));
-  EXPECT_EQ(entries(folder->file(QStringLiteral("sound"))), (QSet<QString>{QStringLiteral("ok.wav"), QStringLiteral("security.wav")}));
+                                                    QStringLiteral("home"), QStringLiteral("sound")}));
+  EXPECT_EQ(entries(folder->file(QStringLiteral("sound"))),
+            (QSet<QString>{QStringLiteral("ok.wav"), QStringLiteral("security.wav")}));
 
   const QString client = folder->file(QStringLiteral("veltro.exe"));
   for (const QString& link : {desktopLink(), programsLink()}) {
@@ -124,9 +125,9 @@ TEST_F(InstallTest, SoundClipsHaveTheirFormats) {
 }
 
 TEST_F(InstallTest, ReinstallKeepsTheTaskStoreAndRewritesTheRest) {
-  const QByteArray store =
-      QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FETag>0123456789abcdef0123456789abcdef"
-                 "</FETag><LocalFile>/srv/\xc9\xcf\xb4\xab.bin</LocalFile></Mession></root>\r\n");
+  const QByteArray store = QByteArray(
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root><Mession><FETag>0123456789abcdef0123456789abcdef"
+      "</FETag><LocalFile>/srv/\xc9\xcf\xb4\xab.bin</LocalFile></Mession></root>\r\n");
   folder->write(QStringLiteral("MessionData.xml"), store);
   folder->write(QStringLiteral("sound/ok.wav"), "old clip, much longer than anything the new one would leave behind");
   folder->write(QStringLiteral("cache/ubb.mht"), "an edited page");
@@ -142,7 +143,8 @@ TEST_F(InstallTest, ReinstallKeepsTheTaskStoreAndRewritesTheRest) {
   // A second install over the first is the same again, and leaves no temporary files behind.
   EXPECT_TRUE(Module1::InstallFiles().ok());
   EXPECT_EQ(folder->read(QStringLiteral("MessionData.xml")), store);
-  EXPECT_EQ(entries(folder->file(QStringLiteral("sound"))), (QSet<QString>{QStringLiteral("ok.wav"), QStringLiteral("security.wav")}));
+  EXPECT_EQ(entries(folder->file(QStringLiteral("sound"))),
+            (QSet<QString>{QStringLiteral("ok.wav"), QStringLiteral("security.wav")}));
   EXPECT_EQ(entries(folder->file(QStringLiteral("cache"))), QSet<QString>{QStringLiteral("ubb.mht")});
 }
 
@@ -160,7 +162,8 @@ TEST_F(InstallTest, ExistingFoldersAreReusedWhateverTheirCase) {
     ASSERT_TRUE(QDir().mkpath(folder->file(sound)));
     ASSERT_TRUE(QDir().mkpath(folder->file(cache)));
     EXPECT_TRUE(Module1::InstallFiles().ok());
-    EXPECT_EQ(entries(folder->path()), (QSet<QString>{cache, QStringLiteral("MessionData.xml"), sound, QStringLiteral("home")}));
+    EXPECT_EQ(entries(folder->path()),
+              (QSet<QString>{cache, QStringLiteral("MessionData.xml"), sound, QStringLiteral("home")}));
     EXPECT_EQ(folder->read(sound + QStringLiteral("/ok.wav")), resource(107));
     EXPECT_EQ(folder->read(sound + QStringLiteral("/security.wav")), resource(108));
     EXPECT_EQ(folder->read(cache + QStringLiteral("/ubb.mht")), resource(109));
@@ -196,7 +199,8 @@ TEST_F(InstallTest, TheDesktopFolderComesFromTheUserDirs) {
 }
 
 TEST_F(InstallTest, AMenuEntryOfAPackageIsNotWrittenTwice) {
-  folder->write(QStringLiteral("usr/share/applications/veltro.desktop"), "[Desktop Entry]\nType=Application\nName=VELTRO\nExec=veltro\n");
+  folder->write(QStringLiteral("usr/share/applications/veltro.desktop"),
+                "[Desktop Entry]\nType=Application\nName=VELTRO\nExec=veltro\n");
   const InstallReport report = Module1::InstallFiles();
   EXPECT_TRUE(report.ok());
   EXPECT_FALSE(QFileInfo::exists(programsLink()));

@@ -26,8 +26,9 @@ class ReadOnlyFolderTest : public VeltroctlServiceTest {
     VeltroctlServiceTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_FALSE(stage.path().isEmpty());
-    ASSERT_TRUE(stage.copyPrograms(QStringLiteral("program"), {QStringLiteral("veltroctl"), QStringLiteral("veltroctl-commands.so"),
-                                                                QStringLiteral("Digestor.dll"), QStringLiteral("regsvr32")}));
+    ASSERT_TRUE(stage.copyPrograms(QStringLiteral("program"),
+                                   {QStringLiteral("veltroctl"), QStringLiteral("veltroctl-commands.so"),
+                                    QStringLiteral("Digestor.dll"), QStringLiteral("regsvr32")}));
     ASSERT_TRUE(QDir().mkpath(home()));
     if (root) {
       ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), kOtherUser, kOtherUser), 0);
@@ -51,8 +52,9 @@ class ReadOnlyFolderTest : public VeltroctlServiceTest {
     e.insert(QStringLiteral("XDG_DATA_DIRS"), stage.file(QStringLiteral("share")));
     QStringList command = QStringList{program() + QStringLiteral("/veltroctl")} + args;
     if (root) {
-      command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid"), QString::number(kOtherUser), QStringLiteral("--regid"),
-                            QString::number(kOtherUser), QStringLiteral("--clear-groups")} + command;
+      command = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid"),   QString::number(kOtherUser),
+                            QStringLiteral("--regid"), QString::number(kOtherUser), QStringLiteral("--clear-groups")} +
+                command;
     }
     QProcess p;
     p.setProcessEnvironment(e);
@@ -94,11 +96,10 @@ TEST_F(ReadOnlyFolderTest, InstallListAndAddWorkAndWriteOnlyIntoTheUsersDataFold
   for (char& b : bytes) b = char(QRandomGenerator::global()->generate());
   out.write(bytes);
   out.close();
-  if (root) {
-    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOtherUser, kOtherUser), 0);
-  }
-  const CtlResult added = run({QStringLiteral("add"), file, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
-                               QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("d"), QStringLiteral("--user"), user});
+  if (root) { ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOtherUser, kOtherUser), 0); }
+  const CtlResult added =
+      run({QStringLiteral("add"), file, QStringLiteral("--ptype"), QStringLiteral("1"), QStringLiteral("--mtype"),
+           QStringLiteral("101"), QStringLiteral("--desc"), QStringLiteral("d"), QStringLiteral("--user"), user});
   EXPECT_EQ(added.status, 0) << added.err.toStdString();
   listed = run({QStringLiteral("list")});
   EXPECT_EQ(listed.status, 0) << listed.err.toStdString();

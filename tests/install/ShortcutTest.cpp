@@ -30,8 +30,7 @@ ToolRun runTool(const QString& program, const QStringList& args, const QProcessE
     process.waitForFinished();
     return {};
   }
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          QString::fromUtf8(process.readAll())};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAll())};
 }
 
 // Waits, at most limitMs, for path to appear in its folder.
@@ -79,7 +78,8 @@ TEST_F(InstallTest, AShortcutStartsTheClientFromItsFolderWhateverThePathHolds) {
     const QString client = programFolder + QStringLiteral("/veltro.exe");
     QFile script(client);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$PWD\" \"$0\" \"$#\" > \"$RECORD.part\" && mv \"$RECORD.part\" \"$RECORD\"\n");
+    script.write(
+        "#!/bin/sh\nprintf '%s\\n%s\\n%s\\n' \"$PWD\" \"$0\" \"$#\" > \"$RECORD.part\" && mv \"$RECORD.part\" \"$RECORD\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 

@@ -73,13 +73,15 @@ TEST_F(VeltroctlInstallTest, AcceptanceCountsAndInstallsRefusalResets) {
     EXPECT_TRUE(result.out.contains(QStringLiteral("严禁上传设有解压密码的压缩文件")));
     const QStringList files{QStringLiteral("MessionData.xml"), QStringLiteral("sound/ok.wav"),
                             QStringLiteral("sound/security.wav"), QStringLiteral("cache/ubb.mht")};
-    for (const QString& file : files) EXPECT_EQ(QFileInfo::exists(folder->file(file)), c.installed) << file.toStdString();
+    for (const QString& file : files)
+      EXPECT_EQ(QFileInfo::exists(folder->file(file)), c.installed) << file.toStdString();
     EXPECT_EQ(QFileInfo::exists(desktopLink()), c.installed);
     EXPECT_EQ(QFileInfo::exists(programsLink()), c.installed);
     const QString digestServer = folder->file(QStringLiteral("windows/system32/Digestor.dll"));
     EXPECT_EQ(QFileInfo::exists(digestServer), c.installed);
     if (c.installed) {
-      EXPECT_EQ(folder->read(QStringLiteral("windows/system32/Digestor.dll")), folder->read(QStringLiteral("Digestor.dll")));
+      EXPECT_EQ(folder->read(QStringLiteral("windows/system32/Digestor.dll")),
+                folder->read(QStringLiteral("Digestor.dll")));
       EXPECT_TRUE(result.out.contains(QStringLiteral("written: ") + folder->file(QStringLiteral("cache/ubb.mht"))));
     } else {
       EXPECT_TRUE(result.err.contains(QStringLiteral("agreement refused"))) << result.err.toStdString();
@@ -92,7 +94,8 @@ TEST_F(VeltroctlInstallTest, WhatCouldNotBeWrittenIsNamedAndFails) {
   ASSERT_TRUE(QFile::remove(folder->file(QStringLiteral("Digestor.dll"))));
   const CtlResult result = install({QStringLiteral("--accept")}, {});
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(result.err.contains(QStringLiteral("could not write ") + folder->file(QStringLiteral("windows/system32/Digestor.dll"))))
+  EXPECT_TRUE(result.err.contains(QStringLiteral("could not write ") +
+                                  folder->file(QStringLiteral("windows/system32/Digestor.dll"))))
       << result.err.toStdString();
   EXPECT_EQ(storedCount(), QStringLiteral("1"));
   EXPECT_TRUE(QFileInfo::exists(folder->file(QStringLiteral("cache/ubb.mht"))));

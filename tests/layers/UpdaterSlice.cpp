@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   IniRW ini;
   ini.AppProFileName(QStringLiteral("veltroset"), QString::fromLocal8Bit(argv[1]) + QLatin1Char('/'));
-  ini.SetIniS(QStringLiteral("Default"), QStringLiteral("Name"), SubM::GetPathPart(QStringLiteral("/a/veltro.exe"), 0, false));
+  ini.SetIniS(QStringLiteral("Default"), QStringLiteral("Name"),
+              SubM::GetPathPart(QStringLiteral("/a/veltro.exe"), 0, false));
   SocketControl socket;
   const bool ok = ini.GetIniS(QStringLiteral("Default"), QStringLiteral("Name"), {}) == QLatin1String("veltro") &&
                   socket.State() == 0 && Cp936::decode(Cp936::encode(QStringLiteral("升级"))) == QStringLiteral("升级");

@@ -79,7 +79,8 @@ TEST(AtomicStream, ALinkPlantedUnderTheTemporaryNameIsNotFollowed) {
   writeFile(victim, "keep");
   const QString temporary = folder.file(QStringLiteral("~veltro.exe.tmp"));
   ASSERT_EQ(::symlink(name(victim).c_str(), name(temporary).c_str()), 0);
-  AtomicFile::Stream stream(name(folder.file(QStringLiteral("veltro.exe"))), name(temporary), AtomicFile::Access::Program);
+  AtomicFile::Stream stream(name(folder.file(QStringLiteral("veltro.exe"))), name(temporary),
+                            AtomicFile::Access::Program);
   EXPECT_EQ(stream.begin(), ELOOP);
   EXPECT_EQ(stream.write("x"), EBADF);
   EXPECT_EQ(readFile(victim), QByteArray("keep"));

@@ -28,12 +28,12 @@ TEST(Charset, TheAgreedReadingOfLabelsDeclarationsAndMarks) {
     Encoding expected;
   };
   const Case labels[] = {
-      {"gb2312", Encoding::Cp936},     {"GB2312", Encoding::Cp936},      {"gbk", Encoding::Cp936},
-      {"x-gbk", Encoding::Cp936},      {"euc-cn", Encoding::Cp936},      {"EUC-CN", Encoding::Cp936},
-      {"cp936", Encoding::Cp936},      {"csgb2312", Encoding::Cp936},    {"gb_2312-80", Encoding::Cp936},
-      {"windows-936", Encoding::Cp936}, {"utf-8", Encoding::Utf8},       {"UTF8", Encoding::Utf8},
-      {"iso-8859-1", Encoding::Latin1}, {"us-ascii", Encoding::Latin1},  {"gb18030", Encoding::Unknown},
-      {"big5", Encoding::Unknown},     {"gb", Encoding::Unknown},        {"gbk2", Encoding::Unknown},
+      {"gb2312", Encoding::Cp936},      {"GB2312", Encoding::Cp936},    {"gbk", Encoding::Cp936},
+      {"x-gbk", Encoding::Cp936},       {"euc-cn", Encoding::Cp936},    {"EUC-CN", Encoding::Cp936},
+      {"cp936", Encoding::Cp936},       {"csgb2312", Encoding::Cp936},  {"gb_2312-80", Encoding::Cp936},
+      {"windows-936", Encoding::Cp936}, {"utf-8", Encoding::Utf8},      {"UTF8", Encoding::Utf8},
+      {"iso-8859-1", Encoding::Latin1}, {"us-ascii", Encoding::Latin1}, {"gb18030", Encoding::Unknown},
+      {"big5", Encoding::Unknown},      {"gb", Encoding::Unknown},      {"gbk2", Encoding::Unknown},
   };
   for (const Case& c : labels) {
     const QByteArray label(c.label);
@@ -67,9 +67,7 @@ TEST(Charset, TheAgreedReadingOfLabelsDeclarationsAndMarks) {
       {"encoding in the body only", "<root><?xml encoding=\"gbk\"?></root>", Encoding::Unknown},
       {"empty", "", Encoding::Unknown},
   };
-  for (const Document& d : documents) {
-    EXPECT_EQ(Charset::xmlDeclaredEncoding(d.bytes), d.expected) << d.what;
-  }
+  for (const Document& d : documents) { EXPECT_EQ(Charset::xmlDeclaredEncoding(d.bytes), d.expected) << d.what; }
 
   struct Header {
     const char* contentType;

@@ -15,14 +15,14 @@ TEST(Cp936, SignedCodesFollowTheCodePage) {
       {u'A', 65, false},
       {u'\0', 0, false},
       {u'~', 126, false},
-      {u'中', qint16(0xD6D0), true},   // D6 D0
-      {u'文', qint16(0xCEC4), true},   // CE C4
-      {u'，', qint16(0xA3AC), true},  // full-width comma
-      {u'€', 128, false},              // the code page's one single byte above 127
+      {u'中', qint16(0xD6D0), true},      // D6 D0
+      {u'文', qint16(0xCEC4), true},      // CE C4
+      {u'，', qint16(0xA3AC), true},      // full-width comma
+      {u'€', 128, false},                 // the code page's one single byte above 127
       {u'\u00E9', qint16(0xA8A6), true},  // é is there, among the pinyin letters
-      {u'\u0627', 63, false},          // Arabic alif is not: "?"
-      {char16_t(0xD83D), 63, false},   // a lone surrogate: "?"
-      {u'\u0E01', 63, false},          // Thai
+      {u'\u0627', 63, false},             // Arabic alif is not: "?"
+      {char16_t(0xD83D), 63, false},      // a lone surrogate: "?"
+      {u'\u0E01', 63, false},             // Thai
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(int(c.ch));

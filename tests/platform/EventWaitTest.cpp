@@ -14,7 +14,10 @@ TEST(EventWait, StepRunsPendingEventsAndReturnsWhenIdle) {
   EXPECT_TRUE(ran);
   // With nothing pending a step is bounded by its 1 ms timer: a thousand steps end.
   int steps = 0;
-  while (steps < 1000) { EventWait::step(); ++steps; }
+  while (steps < 1000) {
+    EventWait::step();
+    ++steps;
+  }
   EXPECT_EQ(steps, 1000);
 }
 

@@ -41,7 +41,8 @@ TEST(Paths, WindowsFolderFollowsTheEnvironment) {
   const QByteArray savedData = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", "/srv/data");
   EXPECT_EQ(Paths::gsf(), QStringLiteral("/srv/data/VELTRO"));
-  if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", savedData);
+  if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", savedData);
   if (!saved.isEmpty()) qputenv("VELTRO_WINDIR", saved);
 }
 
@@ -66,7 +67,8 @@ class ScopedEnvironment {
   }
   ~ScopedEnvironment() {
     for (auto it = saved_.cbegin(); it != saved_.cend(); ++it) {
-      if (it.value().isNull()) qunsetenv(it.key().constData()); else qputenv(it.key().constData(), it.value());
+      if (it.value().isNull()) qunsetenv(it.key().constData());
+      else qputenv(it.key().constData(), it.value());
     }
   }
 

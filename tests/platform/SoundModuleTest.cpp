@@ -47,14 +47,15 @@ TEST(SoundModule, TheClientLoadsMultimediaOnlyWithItsModule) {
     EXPECT_FALSE(lib.contains(QLatin1String("Multimedia")) || lib.contains(QLatin1String("pulse")))
         << lib.toStdString();
   }
-  EXPECT_TRUE(needed(built(QString::fromLatin1(WaveModule::kFileName))).contains(QStringLiteral("libQt6Multimedia.so.6")));
+  EXPECT_TRUE(
+      needed(built(QString::fromLatin1(WaveModule::kFileName))).contains(QStringLiteral("libQt6Multimedia.so.6")));
 }
 
 // The module's entry plays through a sound effect that goes away by itself once the file is
 // done with, here one that cannot be played.
 TEST(SoundModule, AnUnplayableFileLeavesNothingBehind) {
-  void* handle = ::dlopen(built(QString::fromLatin1(WaveModule::kFileName)).toLocal8Bit().constData(),
-                          RTLD_NOW | RTLD_LOCAL);
+  void* handle =
+      ::dlopen(built(QString::fromLatin1(WaveModule::kFileName)).toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << ::dlerror();
   const auto play = reinterpret_cast<WaveModule::Entry>(::dlsym(handle, WaveModule::kEntryPoint));
   ASSERT_NE(play, nullptr);

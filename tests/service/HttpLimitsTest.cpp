@@ -33,7 +33,9 @@ class HttpLimits : public ::testing::Test {
   }
   static int caughtWith(const QString& marker) {
     const QJsonArray all =
-        QJsonDocument::fromJson(HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/caught")), {}).body).array();
+        QJsonDocument::fromJson(
+            HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/caught")), {}).body)
+            .array();
     int n = 0;
     for (const auto& v : all) n += v.toObject()[QStringLiteral("query")].toString() == QStringLiteral("m=") + marker;
     return n;
@@ -50,11 +52,14 @@ TEST_F(HttpLimits, BodiesPastTheirLimitFail) {
   };
   const Case cases[] = {
       {"endless", {{QStringLiteral("mode"), QStringLiteral("endless")}}, HttpSession::kTextLimitBytes},
-      {"big", {{QStringLiteral("mode"), QStringLiteral("big")}, {QStringLiteral("size"), 1.5e9}}, HttpSession::kPictureLimitBytes},
+      {"big",
+       {{QStringLiteral("mode"), QStringLiteral("big")}, {QStringLiteral("size"), 1.5e9}},
+       HttpSession::kPictureLimitBytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const HttpSession::Reply reply = HttpSession::instance().get(faulty(QString::fromLatin1(c.name), c.fault), {}, c.limit);
+    const HttpSession::Reply reply =
+        HttpSession::instance().get(faulty(QString::fromLatin1(c.name), c.fault), {}, c.limit);
     EXPECT_FALSE(reply.completed);
     EXPECT_TRUE(reply.body.isEmpty());
     EXPECT_EQ(reply.problem, QStringLiteral("reply larger than %1 bytes").arg(c.limit));
@@ -65,8 +70,9 @@ TEST_F(HttpLimits, ATrickleEndsAtTheTotalLimit) {
   // One byte every 0.2 s for 300 bytes: never idle long enough for the idle limit.
   HttpSession::instance().setTotalLimit(1500);
   const HttpSession::Reply reply = HttpSession::instance().get(
-      faulty(QStringLiteral("trickle"),
-             {{QStringLiteral("mode"), QStringLiteral("trickle")}, {QStringLiteral("size"), 300}, {QStringLiteral("interval"), 0.2}}),
+      faulty(QStringLiteral("trickle"), {{QStringLiteral("mode"), QStringLiteral("trickle")},
+                                         {QStringLiteral("size"), 300},
+                                         {QStringLiteral("interval"), 0.2}}),
       {});
   EXPECT_FALSE(reply.completed);
   EXPECT_EQ(reply.problem, QStringLiteral("no whole reply within 1.5 s"));
@@ -90,19 +96,18 @@ TEST_F(HttpLimits, RedirectsStayOnTheOriginAndNeverRepostABody) {
     bool followed;
   };
   const Case cases[] = {
-      {"get-302-other-host", 302, false, true, false},
-      {"post-307-other-host", 307, true, true, false},
-      {"post-307-same-host", 307, true, false, false},
-      {"post-302-same-host", 302, true, false, false},
+      {"get-302-other-host", 302, false, true, false}, {"post-307-other-host", 307, true, true, false},
+      {"post-307-same-host", 307, true, false, false}, {"post-302-same-host", 302, true, false, false},
       {"get-302-same-host", 302, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString marker = QString::fromLatin1(c.name) + QUuid::createUuid().toString(QUuid::Id128);
-    const QString target = c.otherHost ? elsewhere(marker) : DevService::httpBase() + QStringLiteral("_dev/catch?m=") + marker;
+    const QString target =
+        c.otherHost ? elsewhere(marker) : DevService::httpBase() + QStringLiteral("_dev/catch?m=") + marker;
     const QUrl from = faulty(QString::fromLatin1(c.name), {{QStringLiteral("mode"), QStringLiteral("redirect")},
-                                                             {QStringLiteral("status"), c.status},
-                                                             {QStringLiteral("location"), target}});
+                                                           {QStringLiteral("status"), c.status},
+                                                           {QStringLiteral("location"), target}});
     const HttpSession::Reply reply = c.post ? HttpSession::instance().post(from, "FileName=a&password=digest", headers)
                                             : HttpSession::instance().get(from, headers);
     EXPECT_EQ(reply.completed, c.followed) << reply.problem.toStdString();

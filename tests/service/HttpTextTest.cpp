@@ -20,7 +20,9 @@ class HttpText : public ::testing::Test {
     qputenv("VELTRO_SITE_ROOT", DevService::httpBase().toUtf8());
     prefix_ = QStringLiteral("/t/") + QUuid::createUuid().toString(QUuid::Id128);
   }
-  void TearDown() override { HttpSession::instance().setTimeLimits(HttpSession::kConnectLimitMs, HttpSession::kIdleLimitMs); }
+  void TearDown() override {
+    HttpSession::instance().setTimeLimits(HttpSession::kConnectLimitMs, HttpSession::kIdleLimitMs);
+  }
 
   // Configures a page of the dev service and returns its full address.
   QString page(const QString& name, const QJsonObject& wanted) {
@@ -58,9 +60,9 @@ TEST_F(HttpText, RawCharactersOutsideAsciiTravelInTheCodePage) {
   };
   const Case cases[] = {
       {QStringLiteral("name=中"), "name=%D6%D0"},
-      {QStringLiteral("name=€"), "name=%80"},                 // a single byte above 127
+      {QStringLiteral("name=€"), "name=%80"},                  // a single byte above 127
       {QStringLiteral("name=%D6%D0&x=1"), "name=%D6%D0&x=1"},  // already encoded: unchanged
-      {QStringLiteral("name=\u0627"), "name=%D8%A7"},         // not in the code page: UTF-8
+      {QStringLiteral("name=\u0627"), "name=%D8%A7"},          // not in the code page: UTF-8
       {QStringLiteral("e=\U0001F600"), "e=%F0%9F%98%80"},
   };
   for (const Case& c : cases) {
@@ -87,22 +89,24 @@ TEST_F(HttpText, ReturnsTheBodyOnlyForStatus200) {
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    const QString url = page(QStringLiteral("s%1").arg(i++),
-                             {{QStringLiteral("status"), c.status}, {QStringLiteral("body"), QString::fromUtf8(c.body)}});
+    const QString url = page(QStringLiteral("s%1").arg(i++), {{QStringLiteral("status"), c.status},
+                                                              {QStringLiteral("body"), QString::fromUtf8(c.body)}});
     EXPECT_EQ(SubM::getHttpText(url), QString::fromUtf8(c.expected));
   }
 }
 
 TEST_F(HttpText, CookieSetByOneReplyGoesBackWithTheNext) {
   const QString token = QUuid::createUuid().toString(QUuid::Id128);
-  const QString setter = page(QStringLiteral("login"), {{QStringLiteral("body"), QStringLiteral("ok")},
-                                                        {QStringLiteral("cookies"), QJsonObject{{QStringLiteral("VSID"), token}}}});
+  const QString setter =
+      page(QStringLiteral("login"), {{QStringLiteral("body"), QStringLiteral("ok")},
+                                     {QStringLiteral("cookies"), QJsonObject{{QStringLiteral("VSID"), token}}}});
   ASSERT_EQ(SubM::getHttpText(setter), QStringLiteral("ok"));
   const QJsonObject echo = echoOf(SubM::getHttpText(DevService::httpBase() + QStringLiteral("_dev/echo")));
   EXPECT_EQ(echo[QStringLiteral("cookies")].toObject()[QStringLiteral("VSID")].toString(), token);
   // The one store the web view will mirror holds it too.
   const auto cookies = HttpSession::instance().cookieJar()->cookiesForUrl(QUrl(DevService::httpBase()));
-  EXPECT_TRUE(std::any_of(cookies.begin(), cookies.end(), [&](const QNetworkCookie& c) { return c.value() == token.toUtf8(); }));
+  EXPECT_TRUE(std::any_of(cookies.begin(), cookies.end(),
+                          [&](const QNetworkCookie& c) { return c.value() == token.toUtf8(); }));
 }
 
 TEST_F(HttpText, FailuresGiveTheEmptyText) {
@@ -134,24 +138,30 @@ TEST_F(HttpText, ServerThatNeverAnswersEndsAtTheIdleLimit) {
   EXPECT_EQ(SubM::getHttpText(DevService::httpBase() + QStringLiteral("_dev/hang?seconds=20")), QString());
   // A slow answer inside the limit still arrives.
   HttpSession::instance().setTimeLimits(HttpSession::kConnectLimitMs, 5000);
-  const QString slow = page(QStringLiteral("slow"), {{QStringLiteral("body"), QStringLiteral("late")}, {QStringLiteral("delay"), 0.3}});
+  const QString slow =
+      page(QStringLiteral("slow"), {{QStringLiteral("body"), QStringLiteral("late")}, {QStringLiteral("delay"), 0.3}});
   EXPECT_EQ(SubM::getHttpText(slow), QStringLiteral("late"));
 }
 
 TEST_F(HttpText, DecodesTheBodyByItsDeclaredCharset) {
-  const QString gb = page(QStringLiteral("gb"), {{QStringLiteral("body_b64"), QString::fromLatin1(QByteArray("\xD6\xD0\xCE\xC4").toBase64())},
-                                                 {QStringLiteral("content_type"), QStringLiteral("text/html; charset=gb2312")}});
+  const QString gb = page(QStringLiteral("gb"),
+                          {{QStringLiteral("body_b64"), QString::fromLatin1(QByteArray("\xD6\xD0\xCE\xC4").toBase64())},
+                           {QStringLiteral("content_type"), QStringLiteral("text/html; charset=gb2312")}});
   EXPECT_EQ(SubM::getHttpText(gb), QStringLiteral("中文"));
-  const QString utf8 = page(QStringLiteral("u8"), {{QStringLiteral("body_b64"), QString::fromLatin1(QStringLiteral("中文").toUtf8().toBase64())},
-                                                   {QStringLiteral("content_type"), QStringLiteral("text/plain; charset=UTF-8")}});
+  const QString utf8 =
+      page(QStringLiteral("u8"),
+           {{QStringLiteral("body_b64"), QString::fromLatin1(QStringLiteral("中文").toUtf8().toBase64())},
+            {QStringLiteral("content_type"), QStringLiteral("text/plain; charset=UTF-8")}});
   EXPECT_EQ(SubM::getHttpText(utf8), QStringLiteral("中文"));
-  const QString bare = page(QStringLiteral("bare"), {{QStringLiteral("body_b64"), QString::fromLatin1(QByteArray("\xD6\xD0").toBase64())},
-                                                     {QStringLiteral("content_type"), QStringLiteral("text/plain")}});
+  const QString bare = page(QStringLiteral("bare"),
+                            {{QStringLiteral("body_b64"), QString::fromLatin1(QByteArray("\xD6\xD0").toBase64())},
+                             {QStringLiteral("content_type"), QStringLiteral("text/plain")}});
   EXPECT_EQ(SubM::getHttpText(bare), QStringLiteral("中")) << "no charset and not UTF-8: code page 936";
 }
 
 TEST_F(HttpText, TimersSeeTheRequestAsBusy) {
-  const QString slow = page(QStringLiteral("busy"), {{QStringLiteral("body"), QStringLiteral("x")}, {QStringLiteral("delay"), 0.3}});
+  const QString slow =
+      page(QStringLiteral("busy"), {{QStringLiteral("body"), QStringLiteral("x")}, {QStringLiteral("delay"), 0.3}});
   bool sawBusy = false;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] { sawBusy = sawBusy || HttpSession::busy(); });

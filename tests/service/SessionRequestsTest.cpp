@@ -50,8 +50,8 @@ TEST_F(SessionRequestsTest, SessionQueriesAsTheServiceReadsThem) {
   SubM::RefreshUserInfo();  // refreshdata, then KeepAlive and getUserInfo
   SubM::getVersionOK();
   SubM::Logout();
-  const QString credentials = QStringLiteral("&username=") + user + QStringLiteral("&password=") +
-                              Md5Encrypt::shared().Md5(password, 16);
+  const QString credentials =
+      QStringLiteral("&username=") + user + QStringLiteral("&password=") + Md5Encrypt::shared().Md5(password, 16);
   const QStringList expected = {
       QStringLiteral("action=login&username=") + user + QStringLiteral("&password=") +
           Md5Encrypt::shared().Md5(password, 16) + QStringLiteral("&pmode=1"),
@@ -80,11 +80,11 @@ TEST_F(SessionRequestsTest, UserInfoFieldsAreReadInTheirOrder) {
   EXPECT_EQ(u.E_Mail, QStringLiteral("a@b.cn"));
   EXPECT_EQ(u.QQ, QStringLiteral("12345"));
   EXPECT_EQ(u.Sex, QStringLiteral("女"));
-  EXPECT_EQ(u.Egg, 2);       // 2.5 rounds to the even 2
-  EXPECT_EQ(u.Flower, 4);    // 3.5 to 4
+  EXPECT_EQ(u.Egg, 2);     // 2.5 rounds to the even 2
+  EXPECT_EQ(u.Flower, 4);  // 3.5 to 4
   EXPECT_EQ(u.FileSize, QStringLiteral("1024"));
   EXPECT_EQ(u.SpaceSize, QStringLiteral("524288"));
-  EXPECT_EQ(u.Gold, -2);     // -2.5 to -2
+  EXPECT_EQ(u.Gold, -2);  // -2.5 to -2
   EXPECT_EQ(u.HeadPic, QStringLiteral("/upload/face/a1.jpg"));
   EXPECT_EQ(u.L_Exp, 8);
   EXPECT_EQ(u.Level, 2);
@@ -100,8 +100,8 @@ TEST_F(SessionRequestsTest, UserInfoFieldsAreReadInTheirOrder) {
 TEST_F(SessionRequestsTest, SpaceSizeIsMegabytesAsDecimalBytes) {
   openSession();
   const std::pair<const char*, const char*> cases[] = {
-      {"1", "1048576"},         {"0$46$5", "524288"},     {"100", "104857600"}, {"0", "0"},
-      {"0$46$3", "314572.8"},   {"2048000", "2147483648000"}, {"$45$1", "-1048576"},
+      {"1", "1048576"},       {"0$46$5", "524288"},         {"100", "104857600"},  {"0", "0"},
+      {"0$46$3", "314572.8"}, {"2048000", "2147483648000"}, {"$45$1", "-1048576"},
   };
   for (const auto& [raw, bytes] : cases) {
     SCOPED_TRACE(raw);

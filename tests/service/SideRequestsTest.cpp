@@ -50,7 +50,8 @@ TEST_F(SideRequestsTest, CountersGiveANoticeOnlyForANumberOtherThanZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    setSwitches({{QStringLiteral("bh"), QString::fromUtf8(c.body)}, {QStringLiteral("msg"), QString::fromUtf8(c.body)}});
+    setSwitches(
+        {{QStringLiteral("bh"), QString::fromUtf8(c.body)}, {QStringLiteral("msg"), QString::fromUtf8(c.body)}});
     EXPECT_EQ(SubM::CheckBhCount(), QString::fromUtf8(c.bh));
     EXPECT_EQ(SubM::CheckMsgCount(), QString::fromUtf8(c.msg));
   }
@@ -67,7 +68,7 @@ TEST_F(SideRequestsTest, UsingAnItem) {
     MsgIcon icon;
     QString notice;
     QString opened;
-    QString amount;     // the page's count afterwards
+    QString amount;  // the page's count afterwards
   };
   const QString site = DevService::httpBase();
   const QString okBox = QStringLiteral("请求成功，可能需要等到下次更新信息时才能看到效果。\r\n");
@@ -79,14 +80,36 @@ TEST_F(SideRequestsTest, UsingAnItem) {
       {4, QJsonValue(), QStringLiteral("请求失败：您的金币不足。"), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
       {5, QJsonValue(), oops, MsgIcon::Critical, {}, {}, QStringLiteral("5")},
       {6, QJsonValue(), oops, MsgIcon::Critical, {}, {}, QStringLiteral("5")},  // "Success:OK" without "->"
-      {7, QJsonObject{{QStringLiteral("status"), 404}, {QStringLiteral("body"), QStringLiteral("Success:OK->")}},
-       QStringLiteral("请求失败：Not Found"), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
-      {8, QStringLiteral("no colon here"), QStringLiteral("请求失败："), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
+      {7,
+       QJsonObject{{QStringLiteral("status"), 404}, {QStringLiteral("body"), QStringLiteral("Success:OK->")}},
+       QStringLiteral("请求失败：Not Found"),
+       MsgIcon::Critical,
+       {},
+       {},
+       QStringLiteral("5")},
+      {8,
+       QStringLiteral("no colon here"),
+       QStringLiteral("请求失败："),
+       MsgIcon::Critical,
+       {},
+       {},
+       QStringLiteral("5")},
       {9, QStringLiteral("Success:Redirect->file:///etc/passwd"), {}, MsgIcon::None, {}, {}, QStringLiteral("5")},
-      {10, QStringLiteral("Success:Message->a:b->c"), {}, MsgIcon::None, QStringLiteral("a:b->c"), {}, QStringLiteral("5")},
+      {10,
+       QStringLiteral("Success:Message->a:b->c"),
+       {},
+       MsgIcon::None,
+       QStringLiteral("a:b->c"),
+       {},
+       QStringLiteral("5")},
       // The status text is the one the reply carries, also for a status no table would know.
-      {11, QJsonObject{{QStringLiteral("status"), 402}, {QStringLiteral("body"), QStringLiteral("Success:OK->")}},
-       QStringLiteral("请求失败：Payment Required"), MsgIcon::Critical, {}, {}, QStringLiteral("5")},
+      {11,
+       QJsonObject{{QStringLiteral("status"), 402}, {QStringLiteral("body"), QStringLiteral("Success:OK->")}},
+       QStringLiteral("请求失败：Payment Required"),
+       MsgIcon::Critical,
+       {},
+       {},
+       QStringLiteral("5")},
   };
   QJsonObject goods;
   for (const Case& c : cases) {
@@ -155,10 +178,11 @@ TEST_F(SideRequestsTest, UsingAnItemWithoutAConnection) {
 TEST_F(SideRequestsTest, TheItemPageAnswerIsTyped) {
   using Outcome = SubM::GoodUse::Outcome;
   EXPECT_EQ(SubM::GoodUseBoxAddress(12), Variable::ClientBase() + QStringLiteral("goodusebox.asp?mid=12"));
-  setSwitches({{QStringLiteral("goods"),
-                QJsonObject{{QStringLiteral("7"), QJsonObject{{QStringLiteral("status"), 404},
-                                                              {QStringLiteral("body"), QStringLiteral("Success:OK->")}}},
-                            {QStringLiteral("10"), QStringLiteral("Success:Message->a:b->c")}}}});
+  setSwitches(
+      {{QStringLiteral("goods"),
+        QJsonObject{{QStringLiteral("7"), QJsonObject{{QStringLiteral("status"), 404},
+                                                      {QStringLiteral("body"), QStringLiteral("Success:OK->")}}},
+                    {QStringLiteral("10"), QStringLiteral("Success:Message->a:b->c")}}}});
   struct Case {
     qint32 mid;
     Outcome outcome;
@@ -177,9 +201,7 @@ TEST_F(SideRequestsTest, TheItemPageAnswerIsTyped) {
     SCOPED_TRACE(c.mid);
     const SubM::GoodUse answer = SubM::GoodUseBox(c.mid);
     EXPECT_EQ(answer.outcome, c.outcome);
-    if (!c.text.isEmpty()) {
-      EXPECT_EQ(answer.text, c.text);
-    }
+    if (!c.text.isEmpty()) { EXPECT_EQ(answer.text, c.text); }
   }
   EXPECT_EQ(SubM::GoodUseBox(1).outcome, Outcome::Used);
   useClosedPort();

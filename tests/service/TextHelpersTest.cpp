@@ -30,7 +30,7 @@ TEST(FormatSize, UnitsBoundariesAndGrouping) {
       {QStringLiteral(""), 2, "0B"},
       {QStringLiteral("abc"), 2, "0B"},
       {QStringLiteral("-5"), 2, "-5B"},
-      {QStringLiteral("2048xyz"), 2, "2.00KB"},    // the leading number counts
+      {QStringLiteral("2048xyz"), 2, "2.00KB"},  // the leading number counts
       {QStringLiteral("  3072"), 1, "3.0KB"},
       {QStringLiteral("1536"), 0, "2KB"},
       {QStringLiteral("10240"), 3, "10.000KB"},

@@ -21,7 +21,7 @@ TEST(UrlEncode, EncodesExactlyTheListedCharacters) {
       {QStringLiteral("user&pMode=1"), "user%26pMode%3D1"},
       {QStringLiteral("100%"), "100%25"},
       {QStringLiteral("x\u0627y"), "x\u0627y"},  // outside the code page: unchanged
-      {QStringLiteral("€"), "€"},               // a single byte of the code page: unchanged
+      {QStringLiteral("€"), "€"},                // a single byte of the code page: unchanged
       {QString(), ""},
   };
   for (const EncodeCase& c : cases) {

@@ -5,17 +5,25 @@
 namespace {
 
 TEST(Experience, LevelThresholds) {
-  struct Case { qint16 level; double points; };
-  for (const Case& c : {Case{-1, 0}, Case{0, 0}, Case{1, 240}, Case{2, 720}, Case{3, 1440},
-                        Case{32767, 120.0 * 32767 * 32768}}) {
+  struct Case {
+    qint16 level;
+    double points;
+  };
+  for (const Case& c :
+       {Case{-1, 0}, Case{0, 0}, Case{1, 240}, Case{2, 720}, Case{3, 1440}, Case{32767, 120.0 * 32767 * 32768}}) {
     EXPECT_EQ(SubM::getLevelExp(c.level), c.points) << c.level;
   }
 }
 
 TEST(Experience, PanelTexts) {
   struct Case {
-    qint16 level; qint32 lExp; double xExp; qint32 doubleExp;
-    const char* points; const char* boost; const char* time;
+    qint16 level;
+    qint32 lExp;
+    double xExp;
+    qint32 doubleExp;
+    const char* points;
+    const char* boost;
+    const char* time;
   };
   const Case cases[] = {
       // Doubled minutes run out before the level: the rest at the plain rate, plus those minutes.
@@ -41,9 +49,13 @@ TEST(Experience, PanelTexts) {
 }
 
 TEST(Experience, OneSecondAddsAFifteenthOfTheRateHalvesToEven) {
-  struct Case { qint32 lExp; double xExp; qint32 after; };
-  for (const Case& c : {Case{40, 1, 40}, Case{40, 15, 41}, Case{40, 7.5, 40}, Case{41, 7.5, 42},
-                        Case{40, 22.5, 42}, Case{40, 30, 42}, Case{2147483647, 15, 2147483647}}) {
+  struct Case {
+    qint32 lExp;
+    double xExp;
+    qint32 after;
+  };
+  for (const Case& c : {Case{40, 1, 40}, Case{40, 15, 41}, Case{40, 7.5, 40}, Case{41, 7.5, 42}, Case{40, 22.5, 42},
+                        Case{40, 30, 42}, Case{2147483647, 15, 2147483647}}) {
     EXPECT_EQ(Experience::afterOneSecond(c.lExp, c.xExp), c.after) << c.lExp << " + " << c.xExp;
   }
 }

@@ -37,7 +37,8 @@ TEST_F(HeadPictureLimitsTest, AHugeOrForeignPictureIsNeverWritten) {
     setFault(body, c.target);
     const QString host = c.sameHost ? QStringLiteral("127.0.0.1") : QStringLiteral("localhost");
     setFault(picture, {{QStringLiteral("mode"), QStringLiteral("redirect")},
-                       {QStringLiteral("location"), QStringLiteral("http://%1:%2").arg(host).arg(DevService::httpPort()) + body}});
+                       {QStringLiteral("location"),
+                        QStringLiteral("http://%1:%2").arg(host).arg(DevService::httpPort()) + body}});
     folder->write(name, "earlier");
     Variable::CurUser.HeadPic = picture;
     EXPECT_EQ(Variable::DownloadHeadPic(), folder->file(name));

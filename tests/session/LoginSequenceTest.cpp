@@ -18,9 +18,12 @@
 namespace {
 
 const QStringList kAllBanners = {
-    QStringLiteral("正在登录，请稍候...."),       QStringLiteral("登录OK."),
-    QStringLiteral("读取设置，请稍候...."),       QStringLiteral("正在读取用户信息，请稍候...."),
-    QStringLiteral("正在下载头像，请稍候...."),   QStringLiteral("正在检查更新，请稍候...."),
+    QStringLiteral("正在登录，请稍候...."),
+    QStringLiteral("登录OK."),
+    QStringLiteral("读取设置，请稍候...."),
+    QStringLiteral("正在读取用户信息，请稍候...."),
+    QStringLiteral("正在下载头像，请稍候...."),
+    QStringLiteral("正在检查更新，请稍候...."),
     QStringLiteral("OK"),
 };
 
@@ -55,8 +58,9 @@ TEST_F(LoginSequenceTest, LogsInWithEveryStepInOrder) {
   EXPECT_EQ(ui->banners, kAllBanners);
   EXPECT_TRUE(ui->boxes.isEmpty());
   EXPECT_TRUE(ui->notices.isEmpty());
-  EXPECT_EQ(steps.calls, (QStringList{QStringLiteral("accepted:") + user, QStringLiteral("loggedIn:12"),
-                                      QStringLiteral("head:") + user + QStringLiteral(".gif"), QStringLiteral("reload")}));
+  EXPECT_EQ(steps.calls,
+            (QStringList{QStringLiteral("accepted:") + user, QStringLiteral("loggedIn:12"),
+                         QStringLiteral("head:") + user + QStringLiteral(".gif"), QStringLiteral("reload")}));
 
   const QString digest = Md5Encrypt::shared().Md5(password, 16);
   EXPECT_EQ(Variable::CurUser.LoginName, user);
@@ -197,9 +201,8 @@ TEST_F(LoginSequenceTest, BlockKeysAreAskedUpToFourTimes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    makeAccount({{QStringLiteral("switches"),
-                  QJsonObject{{QStringLiteral("blockkeys"), QString::fromUtf8(c.body)},
-                              {QStringLiteral("blockkey_empty"), c.empties}}}});
+    makeAccount({{QStringLiteral("switches"), QJsonObject{{QStringLiteral("blockkeys"), QString::fromUtf8(c.body)},
+                                                          {QStringLiteral("blockkey_empty"), c.empties}}}});
     Variable::BlockKeys = {QStringLiteral("old")};
     ASSERT_EQ(login().outcome, LoginOutcome::LoggedIn);
     EXPECT_EQ(Variable::BlockKeys, c.expected);
@@ -227,7 +230,8 @@ TEST_F(LoginSequenceTest, AnotherVersionIsReportedWithoutLogout) {
     const char* version;
     const char* notice;
   };
-  const Case cases[] = {{"1.0.07", "发现新的版本 1.0.07"}, {"2.0.1070", "发现新的版本 2.0.1070"}, {"", "发现新的版本 "}};
+  const Case cases[] = {
+      {"1.0.07", "发现新的版本 1.0.07"}, {"2.0.1070", "发现新的版本 2.0.1070"}, {"", "发现新的版本 "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     makeAccount({{QStringLiteral("switches"), QJsonObject{{QStringLiteral("version"), QLatin1String(c.version)}}}});
@@ -241,7 +245,8 @@ TEST_F(LoginSequenceTest, AnotherVersionIsReportedWithoutLogout) {
     EXPECT_FALSE(steps.calls.contains(QStringLiteral("reload")));
   }
   EXPECT_EQ(LoginSequence::updaterProgram(), folder->file(QStringLiteral("update.bin")));
-  EXPECT_EQ(LoginSequence::updaterAddress(), DevService::httpBase() + QStringLiteral("veltro/client/update/veltro.exe"));
+  EXPECT_EQ(LoginSequence::updaterAddress(),
+            DevService::httpBase() + QStringLiteral("veltro/client/update/veltro.exe"));
 }
 
 TEST_F(LoginSequenceTest, AnotherVersionOfAPackagedClientIsLeftToThePackageManager) {
@@ -259,7 +264,8 @@ TEST_F(LoginSequenceTest, AnotherVersionOfAPackagedClientIsLeftToThePackageManag
   // What the login writes went to the user's data folder, not the install folder.
   EXPECT_TRUE(QFileInfo::exists(folder->file(QStringLiteral("data/VELTRO/program/veltroset.ini"))));
   EXPECT_FALSE(QFileInfo::exists(folder->file(QStringLiteral("veltroset.ini"))));
-  if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", savedData);
+  if (savedData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", savedData);
 }
 
 TEST_F(LoginSequenceTest, RememberedCredentialsSendTheStoredDigestUnchanged) {
@@ -281,7 +287,8 @@ TEST_F(LoginSequenceTest, RememberedCredentialsSendTheStoredDigestUnchanged) {
   EXPECT_EQ(Variable::pMode, 1);
 
   LoginSequence sequence;
-  ASSERT_EQ(sequence.run({state.userName, state.passwordBox, state.rememberPass, state.passwordKind}).outcome, LoginOutcome::LoggedIn);
+  ASSERT_EQ(sequence.run({state.userName, state.passwordBox, state.rememberPass, state.passwordKind}).outcome,
+            LoginOutcome::LoggedIn);
   const QStringList logins = queriesOf(QStringLiteral("server.asp"), QStringLiteral("login"));
   ASSERT_EQ(logins.size(), 2);
   EXPECT_EQ(logins[1], logins[0]);

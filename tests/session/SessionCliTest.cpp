@@ -35,14 +35,20 @@ class SessionCliTest : public SessionTest {
   }
   QString accountLines(const QString& name) const {
     return QStringLiteral("用户：") + name +
-           QStringLiteral("\n昵称：小红\n等级：23 级 侯爵\n金币：1500\n钻石：0.5\n空间：2.00GB\n已用：512.00MB\n"
-                          "剩余：1.50GB\n鸡蛋：8\n鲜花：9\n在线人数：321\n");
+           QStringLiteral(
+               "\n昵称：小红\n等级：23 级 侯爵\n金币：1500\n钻石：0.5\n空间：2.00GB\n已用：512.00MB\n"
+               "剩余：1.50GB\n鸡蛋：8\n鲜花：9\n在线人数：321\n");
   }
   void makeCliAccount() {
-    makeAccount({{QStringLiteral("PetName"), QStringLiteral("小红")}, {QStringLiteral("Level"), 23},
-                 {QStringLiteral("Gold"), 1500}, {QStringLiteral("Diamond"), 0.5},
-                 {QStringLiteral("SpaceSize"), 2048}, {QStringLiteral("FileSize"), QStringLiteral("536870912")},
-                 {QStringLiteral("Egg"), 8}, {QStringLiteral("Flower"), 9}, {QStringLiteral("uCount"), 321}});
+    makeAccount({{QStringLiteral("PetName"), QStringLiteral("小红")},
+                 {QStringLiteral("Level"), 23},
+                 {QStringLiteral("Gold"), 1500},
+                 {QStringLiteral("Diamond"), 0.5},
+                 {QStringLiteral("SpaceSize"), 2048},
+                 {QStringLiteral("FileSize"), QStringLiteral("536870912")},
+                 {QStringLiteral("Egg"), 8},
+                 {QStringLiteral("Flower"), 9},
+                 {QStringLiteral("uCount"), 321}});
   }
 };
 
@@ -104,7 +110,8 @@ TEST_F(SessionCliTest, AccountAsJson) {
 TEST_F(SessionCliTest, PasswordFromTheEnvironmentAndForget) {
   QProcessEnvironment e = env();
   e.insert(QStringLiteral("VELTRO_PASSWORD"), password);
-  const CtlResult r = ctl({QStringLiteral("account"), QStringLiteral("--user"), user, QStringLiteral("--forget")}, {}, e);
+  const CtlResult r =
+      ctl({QStringLiteral("account"), QStringLiteral("--user"), user, QStringLiteral("--forget")}, {}, e);
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.startsWith(QStringLiteral("用户：") + user + QLatin1Char('\n')));
   EXPECT_FALSE(r.out.contains(QStringLiteral("登录OK.")));  // account prints no banners
@@ -114,15 +121,16 @@ TEST_F(SessionCliTest, PasswordFromTheEnvironmentAndForget) {
 }
 
 TEST_F(SessionCliTest, RefusedAndFailedLogins) {
-  const CtlResult refused = ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")},
-                                "wrong\n");
+  const CtlResult refused =
+      ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")}, "wrong\n");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, QStringLiteral("正在登录，请稍候....\n"));
   EXPECT_TRUE(refused.err.contains(QStringLiteral("验证失败：用户名或密码错误。"))) << refused.err.toStdString();
 
   useClosedPort();
-  const CtlResult offline = ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")},
-                                password.toUtf8() + "\n", env(qEnvironmentVariable("VELTRO_SITE_ROOT")));
+  const CtlResult offline =
+      ctl({QStringLiteral("login"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")},
+          password.toUtf8() + "\n", env(qEnvironmentVariable("VELTRO_SITE_ROOT")));
   EXPECT_EQ(offline.status, 1);
   EXPECT_TRUE(offline.err.contains(QStringLiteral("网络错误，请检查网络连接。"))) << offline.err.toStdString();
 
@@ -137,8 +145,9 @@ TEST_F(SessionCliTest, RefusedAndFailedLogins) {
 TEST_F(SessionCliTest, ADamagedSettingsFileIsRecovered) {
   folder->write(QStringLiteral("veltroset.ini"), "[Default]\r\nAutoMode=False\r\nRemberPassWord=perhaps\r\n");
   folder->write(QStringLiteral("userdata.bdb"), "garbage\r\n");
-  const CtlResult r = ctl({QStringLiteral("account"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")},
-                          password.toUtf8() + "\n");
+  const CtlResult r =
+      ctl({QStringLiteral("account"), QStringLiteral("--user"), user, QStringLiteral("--password-stdin")},
+          password.toUtf8() + "\n");
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("damaged settings"))) << r.err.toStdString();
   EXPECT_EQ(folder->read(QStringLiteral("veltroset.ini")),
@@ -159,15 +168,20 @@ TEST_F(SessionCliTest, AnotherVersionEndsWithoutLogout) {
 TEST_F(SessionCliTest, Categories) {
   const QStringList login = {QStringLiteral("--user"), user, QStringLiteral("--password-stdin")};
   const QByteArray input = password.toUtf8() + "\n";
-  const CtlResult primary = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("mp3")} + login, input);
+  const CtlResult primary =
+      ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("mp3")} + login, input);
   ASSERT_EQ(primary.status, 0) << primary.err.toStdString();
   EXPECT_EQ(primary.out, QStringLiteral("1\t音乐\n2\t电影\n3\t软件\n4\t图片\n5\t其他\n"));
 
-  const CtlResult secondary = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QStringLiteral("2")} + login, input);
+  const CtlResult secondary =
+      ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QStringLiteral("2")} + login, input);
   ASSERT_EQ(secondary.status, 0) << secondary.err.toStdString();
   EXPECT_EQ(secondary.out, QStringLiteral("201\t动作\n202\t喜剧\n"));
 
-  const CtlResult json = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QStringLiteral("2"), QStringLiteral("--json")} + login, input);
+  const CtlResult json = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QStringLiteral("2"),
+                                         QStringLiteral("--json")} +
+                                 login,
+                             input);
   ASSERT_EQ(json.status, 0) << json.err.toStdString();
   const QJsonObject document = QJsonDocument::fromJson(json.out.toUtf8()).object();
   EXPECT_EQ(document.value(QStringLiteral("kind")).toString(), QStringLiteral("secondary"));
@@ -177,12 +191,14 @@ TEST_F(SessionCliTest, Categories) {
   EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("id")).toInt(), 202);
   EXPECT_EQ(list.at(1).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("喜剧"));
 
-  const CtlResult refused = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("vbs")} + login, input);
+  const CtlResult refused =
+      ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("vbs")} + login, input);
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("不允许上传该类型的文件。")));
 
   for (const char* bad : {"x", "0", "70000"}) {
-    const CtlResult usage = ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QLatin1String(bad)} + login, input);
+    const CtlResult usage =
+        ctl(QStringList{QStringLiteral("categories"), QStringLiteral("--ptype"), QLatin1String(bad)} + login, input);
     EXPECT_EQ(usage.status, 2) << bad;
   }
   EXPECT_EQ(ctl({QStringLiteral("categories"), QStringLiteral("--ext"), QStringLiteral("a"), QStringLiteral("--ptype"),

@@ -88,7 +88,8 @@ TEST_F(StartupSettingsTest, DamagedFilesAreDetectedAndRemoved) {
 }
 
 TEST_F(StartupSettingsTest, ServiceAddressesComeFromTheSettingsUnlessTheEnvironmentSetsThem) {
-  const QByteArray content = "[Service]\r\nSiteRoot = http://127.0.0.1:1/site\r\n[Default]\r\nAutoMode=False\r\nRemberPassWord=False\r\n";
+  const QByteArray content =
+      "[Service]\r\nSiteRoot = http://127.0.0.1:1/site\r\n[Default]\r\nAutoMode=False\r\nRemberPassWord=False\r\n";
   folder.write(QStringLiteral("veltroset.ini"), content);
   StartupSettings::load();
   EXPECT_EQ(Variable::SiteRoot(), QStringLiteral("http://127.0.0.1:1/site/"));
@@ -101,11 +102,11 @@ TEST_F(StartupSettingsTest, ServiceAddressesComeFromTheSettingsUnlessTheEnvironm
 
 TEST(StartupBoolean, ReadsBooleansAsTheSettingsWriteThem) {
   const std::pair<const char*, std::optional<bool>> cases[] = {
-      {"True", true},  {"False", false}, {"true", true},        {"FALSE", false}, {" True ", true},
-      {"1", true},     {"0", false},     {"-1", true},          {"", std::nullopt}, {"yes", std::nullopt},
-      {"Truee", std::nullopt},
+      {"True", true}, {"False", false}, {"true", true},     {"FALSE", false},      {" True ", true},        {"1", true},
+      {"0", false},   {"-1", true},     {"", std::nullopt}, {"yes", std::nullopt}, {"Truee", std::nullopt},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(StartupSettings::parseBoolean(QLatin1String(text)), expected) << text;
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(StartupSettings::parseBoolean(QLatin1String(text)), expected) << text;
 }
 
 }  // namespace

@@ -30,11 +30,17 @@ struct Case {
 
 TEST(SetupLauncher, StartsTheFirstClientWithReinstall) {
   const Case cases[] = {
-      {"two clients: name order", {QStringLiteral("Veltro2.EXE"), QStringLiteral("veltro.exe")}, {},
+      {"two clients: name order",
+       {QStringLiteral("Veltro2.EXE"), QStringLiteral("veltro.exe")},
+       {},
        "veltro.exe reinstall\n"},
-      {"only the first six letters count", {QStringLiteral("Veltro_Setup.exe")},
-       {QStringLiteral("veltro.exe.bak"), QStringLiteral("veltro.exe/")}, "Veltro_Setup.exe reinstall\n"},
-      {"no shell between", {QStringLiteral("veltro; touch injected $(id).exe")}, {},
+      {"only the first six letters count",
+       {QStringLiteral("Veltro_Setup.exe")},
+       {QStringLiteral("veltro.exe.bak"), QStringLiteral("veltro.exe/")},
+       "Veltro_Setup.exe reinstall\n"},
+      {"no shell between",
+       {QStringLiteral("veltro; touch injected $(id).exe")},
+       {},
        "veltro; touch injected $(id).exe reinstall\n"},
   };
   for (const Case& c : cases) {

@@ -44,9 +44,7 @@ TEST_F(StartupTest, TheAgreementIsAnsweredFromTheKeyboard) {
       EXPECT_TRUE(marked->isVisible());
       EXPECT_FALSE(other->focusMark());
       EXPECT_FALSE(other->isVisible());
-      if (c.keys.last() != Qt::Key_Escape) {
-        EXPECT_EQ(marked == form->Shape1(), c.accepted);
-      }
+      if (c.keys.last() != Qt::Key_Escape) { EXPECT_EQ(marked == form->Shape1(), c.accepted); }
       EXPECT_EQ(mainWindowsMade, 0);  // moving presses nothing
     }
     QTest::keyClick(form.get(), c.keys.last());

@@ -35,7 +35,9 @@ class ClientProgramTest : public StartupTest {
     clients_.push_back(std::move(client));
     return *clients_.back();
   }
-  QProcess& start(const QStringList& arguments = {}) { return startAt(folder->file(QStringLiteral("veltro.exe")), arguments); }
+  QProcess& start(const QStringList& arguments = {}) {
+    return startAt(folder->file(QStringLiteral("veltro.exe")), arguments);
+  }
 
   // xdotool's answer (its standard output), bounded; empty when it found nothing.
   static QString xdotool(const QStringList& arguments) {
@@ -62,7 +64,8 @@ class ClientProgramTest : public StartupTest {
 
   static bool saysMainWindowOpened(QProcess& client) {
     QByteArray said;
-    while (!said.contains("main window opened\n") && client.waitForReadyRead(kLimitMs)) said += client.readAllStandardOutput();
+    while (!said.contains("main window opened\n") && client.waitForReadyRead(kLimitMs))
+      said += client.readAllStandardOutput();
     return said.contains("main window opened\n");
   }
 
@@ -165,11 +168,13 @@ TEST_F(ClientProgramTest, OutOfAFolderNamedAttemptsTheClientShowsTheUnpackMessag
   QProcess& client = startAt(program + QStringLiteral("/veltro.exe"));
   const QString box = windowOf(client, QStringLiteral("^VELTRO$"), true);
   ASSERT_FALSE(box.isEmpty());
-  xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box, QStringLiteral("key"), QStringLiteral("Return")});
+  xdotool(
+      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box, QStringLiteral("key"), QStringLiteral("Return")});
   ASSERT_TRUE(client.waitForFinished(kLimitMs));
   EXPECT_EQ(client.exitCode(), 1);
   EXPECT_EQ(storedCount(), QStringLiteral("(none)"));
-  EXPECT_TRUE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) == QStringList{QStringLiteral("veltro.exe")});
+  EXPECT_TRUE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) ==
+              QStringList{QStringLiteral("veltro.exe")});
 }
 
 }  // namespace

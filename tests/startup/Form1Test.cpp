@@ -20,9 +20,9 @@ namespace {
 
 using Start = Form1::Start;
 
-const QStringList kEverything{QStringLiteral("MessionData.xml"), QStringLiteral("sound/ok.wav"),
+const QStringList kEverything{QStringLiteral("MessionData.xml"),    QStringLiteral("sound/ok.wav"),
                               QStringLiteral("sound/security.wav"), QStringLiteral("cache/ubb.mht"),
-                              QStringLiteral("desktop link"), QStringLiteral("programs link")};
+                              QStringLiteral("desktop link"),       QStringLiteral("programs link")};
 
 void clickAt(QWidget* form, const QPointF& point) {
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -78,7 +78,8 @@ TEST_F(StartupTest, AcceptingCountsInstallsRegistersAndOpensTheMainWindowThenThe
     clickAt(form.get(), centreOf(form->Shape1()));
     EXPECT_EQ(storedCount(), QStringLiteral("1"));
     EXPECT_EQ(installedFiles(), kEverything);
-    EXPECT_EQ(folder->read(QStringLiteral("windows/system32/Digestor.dll")), folder->read(QStringLiteral("Digestor.dll")));
+    EXPECT_EQ(folder->read(QStringLiteral("windows/system32/Digestor.dll")),
+              folder->read(QStringLiteral("Digestor.dll")));
     // The registration runs on its own; the window never waits for it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return digestServerRegistered(); }, 20000));
     EXPECT_EQ(mainWindowsMade, 1);
@@ -137,7 +138,11 @@ TEST_F(StartupTest, TheAgreementIsDueOnACountOf0OnReinstallAndWhenAFileIsMissing
       {"0 written otherwise", QStringLiteral("0.0"), {}, {}, Start::AgreementShown},
       {"REINSTALL", QStringLiteral("3"), {QStringLiteral("REINSTALL")}, {}, Start::AgreementShown},
       {"reinstall", QStringLiteral("3"), {QStringLiteral("reinstall")}, {}, Start::AgreementShown},
-      {"reinstall x", QStringLiteral("3"), {QStringLiteral("reinstall"), QStringLiteral("x")}, {}, Start::MainWindowOpened},
+      {"reinstall x",
+       QStringLiteral("3"),
+       {QStringLiteral("reinstall"), QStringLiteral("x")},
+       {},
+       Start::MainWindowOpened},
       {"\"reinstall x\"", QStringLiteral("3"), {QStringLiteral("reinstall x")}, {}, Start::MainWindowOpened},
       {"no editor page", QStringLiteral("3"), {}, QStringLiteral("cache/ubb.mht"), Start::AgreementShown},
       {"no task store", QStringLiteral("3"), {}, QStringLiteral("MessionData.xml"), Start::AgreementShown},
@@ -149,9 +154,7 @@ TEST_F(StartupTest, TheAgreementIsDueOnACountOf0OnReinstallAndWhenAFileIsMissing
     SetUp();
     installBefore();
     storeCount(c.count);
-    if (!c.removed.isEmpty()) {
-      ASSERT_TRUE(QFile::remove(folder->file(c.removed)));
-    }
+    if (!c.removed.isEmpty()) { ASSERT_TRUE(QFile::remove(folder->file(c.removed))); }
     auto form = newForm(c.commandLine);
     EXPECT_EQ(form->Form_Load(), c.start);
     EXPECT_EQ(form->isVisible(), c.start == Start::AgreementShown);
@@ -164,9 +167,9 @@ TEST_F(StartupTest, TheAgreementIsDueOnACountOf0OnReinstallAndWhenAFileIsMissing
 // Acceptance counts from what this start read, whatever was stored while the agreement was up
 // (a refusal or an install from the command line meanwhile).
 TEST_F(StartupTest, AcceptanceStoresTheCountReadAtStartPlusOne) {
-  const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("4"), QStringLiteral("5")}, {QStringLiteral("-3"), QStringLiteral("-2")},
-      {QStringLiteral("1.5"), QStringLiteral("2.5")}};
+  const std::pair<QString, QString> cases[] = {{QStringLiteral("4"), QStringLiteral("5")},
+                                               {QStringLiteral("-3"), QStringLiteral("-2")},
+                                               {QStringLiteral("1.5"), QStringLiteral("2.5")}};
   for (const auto& [atStart, stored] : cases) {
     SCOPED_TRACE(atStart.toStdString());
     TearDown();
@@ -306,8 +309,10 @@ TEST_F(StartupTest, RefusingAndClosingTheWindowStoreZeroAndEndTheProgram) {
       {"the refuse button by the right mouse button",
        [](Form1* form) {
          const QPointF at = centreOf(form->Shape2());
-         QMouseEvent press(QEvent::MouseButtonPress, at, form->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-         QMouseEvent release(QEvent::MouseButtonRelease, at, form->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+         QMouseEvent press(QEvent::MouseButtonPress, at, form->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+         QMouseEvent release(QEvent::MouseButtonRelease, at, form->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                             Qt::NoModifier);
          QApplication::sendEvent(form, &press);
          QApplication::sendEvent(form, &release);
        }},

@@ -29,8 +29,10 @@ TEST_F(StartupTest, WithoutAPrivateRuntimeFolderTheLockLiesInTheUsersConfigFolde
   ASSERT_TRUE(QDir().mkpath(shared));
   QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                     QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ReadOther);
-  const std::pair<const char*, QByteArray> runtimes[] = {
-      {"unset", QByteArray()}, {"relative", "run"}, {"missing", "/nonexistent/run"}, {"writable by all", shared.toUtf8()}};
+  const std::pair<const char*, QByteArray> runtimes[] = {{"unset", QByteArray()},
+                                                         {"relative", "run"},
+                                                         {"missing", "/nonexistent/run"},
+                                                         {"writable by all", shared.toUtf8()}};
   for (const auto& [what, runtime] : runtimes) {
     SCOPED_TRACE(what);
     if (runtime.isEmpty()) {

@@ -27,7 +27,8 @@ void StartupTest::SetUp() {
   QDir().mkpath(home());
   QDir().mkpath(folder->file(QStringLiteral("run")));
   // A runtime folder is the user's alone; Qt warns about any other.
-  QFile::setPermissions(folder->file(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(folder->file(QStringLiteral("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("HOME", home().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home() + QStringLiteral("/.config")).toUtf8());
   qputenv("XDG_DATA_HOME", (home() + QStringLiteral("/.local/share")).toUtf8());
@@ -66,8 +67,11 @@ QStringList StartupTest::installedFiles() const {
     if (QFileInfo(Paths::dataPath(file)).isFile()) found.append(file);
   }
   for (const auto place : {Module1::LinkPlace::Desktop, Module1::LinkPlace::Programs}) {
-    const QString link = Module1::linkFolder(place) + QLatin1Char('/') + Module1::kShortcutName + QStringLiteral(".desktop");
-    if (QFileInfo(link).isFile()) found.append(place == Module1::LinkPlace::Desktop ? QStringLiteral("desktop link") : QStringLiteral("programs link"));
+    const QString link =
+        Module1::linkFolder(place) + QLatin1Char('/') + Module1::kShortcutName + QStringLiteral(".desktop");
+    if (QFileInfo(link).isFile())
+      found.append(place == Module1::LinkPlace::Desktop ? QStringLiteral("desktop link")
+                                                        : QStringLiteral("programs link"));
   }
   return found;
 }

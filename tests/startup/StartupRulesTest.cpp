@@ -10,12 +10,8 @@ TEST(StartupRulesTest, TemporaryFoldersAreAnyPathHoldingTempOrTmp) {
     bool temporary;
   } cases[] = {
       {"/srv/Attempts/veltro", true},  // "temp" inside a word counts
-      {"/home/u/TEMP/veltro", true},
-      {"/home/u/Downloads/veltro.tmp", true},
-      {"/tmpfiles/veltro", true},
-      {"/home/u/TeMpLaTeS", true},
-      {"/home/u/items/veltro", false},
-      {"/home/u/te mp/t-m-p", false},
+      {"/home/u/TEMP/veltro", true},  {"/home/u/Downloads/veltro.tmp", true}, {"/tmpfiles/veltro", true},
+      {"/home/u/TeMpLaTeS", true},    {"/home/u/items/veltro", false},        {"/home/u/te mp/t-m-p", false},
       {"/opt/VELTRO", false},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,8 @@ TEST_F(CredentialsTest, AnEarlierReadableFileBecomesPrivate) {
 }
 
 TEST_F(CredentialsTest, APlainLineFromAnEarlierVersionStillReads) {
-  folder.write(QStringLiteral("userdata.bdb"), Cp936::encode(Encrypt_::Encrypt(QStringLiteral("BD张三|0123456789abcdef"))) + "\r\n");
+  folder.write(QStringLiteral("userdata.bdb"),
+               Cp936::encode(Encrypt_::Encrypt(QStringLiteral("BD张三|0123456789abcdef"))) + "\r\n");
   const auto back = Credentials::read();
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->userName, QStringLiteral("张三"));
@@ -59,8 +60,8 @@ TEST_F(CredentialsTest, APlainLineFromAnEarlierVersionStillReads) {
 TEST_F(CredentialsTest, NamesReadBackAsTheLineSplits) {
   struct Case {
     const char* name;
-    const char* user;      // what the user name box receives
-    bool digestBack;       // the password box receives the digest
+    const char* user;  // what the user name box receives
+    bool digestBack;   // the password box receives the digest
   };
   const Case cases[] = {
       {"中文用户", "中文用户", true},

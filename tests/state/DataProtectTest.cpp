@@ -23,14 +23,13 @@ class DataProtectTest : public ::testing::Test {
 };
 
 TEST_F(DataProtectTest, RoundTripWithAFreshNonceEachTime) {
-  for (const QString& text : {QString(), QStringLiteral("4bf2d8728120d052"), QStringLiteral("锁定密码 with spaces|$:")}) {
+  for (const QString& text :
+       {QString(), QStringLiteral("4bf2d8728120d052"), QStringLiteral("锁定密码 with spaces|$:")}) {
     const auto sealed = DataProtect::protect(text);
     ASSERT_TRUE(sealed.has_value());
     EXPECT_TRUE(sealed->startsWith(QStringLiteral("dp1:")));
     EXPECT_TRUE(DataProtect::isProtected(*sealed));
-    if (!text.isEmpty()) {
-      EXPECT_FALSE(sealed->contains(text));
-    }
+    if (!text.isEmpty()) { EXPECT_FALSE(sealed->contains(text)); }
     EXPECT_EQ(DataProtect::unprotect(*sealed), std::optional<QString>(text));
     EXPECT_NE(DataProtect::protect(text), sealed);
   }
@@ -41,9 +40,9 @@ TEST_F(DataProtectTest, PlainTextPassesAndDamagedFormsFail) {
   EXPECT_EQ(DataProtect::unprotect(QString()), std::optional<QString>(QString()));
   EXPECT_FALSE(DataProtect::isProtected(QStringLiteral("DP1:x")));
   QString sealed = *DataProtect::protect(QStringLiteral("secret"));
-  for (const QString& bad : {QStringLiteral("dp1:"), QStringLiteral("dp1:***"), sealed.left(sealed.size() - 4),
-                             sealed.left(10) + (sealed[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A')) +
-                                 sealed.mid(11)}) {
+  for (const QString& bad :
+       {QStringLiteral("dp1:"), QStringLiteral("dp1:***"), sealed.left(sealed.size() - 4),
+        sealed.left(10) + (sealed[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A')) + sealed.mid(11)}) {
     EXPECT_EQ(DataProtect::unprotect(bad), std::nullopt) << bad.toStdString();
   }
 }

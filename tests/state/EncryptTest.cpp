@@ -54,8 +54,13 @@ TEST(Encrypt, TheServiceUsesTheSamePair) {
 
 TEST(Encrypt, RoundTripAndCharactersOutsideTheAlphabet) {
   const QStringList texts = {
-      QString(), QStringLiteral("BD"), QStringLiteral("BDdemo|4bf2d8728120d052"), QStringLiteral("127.0.0.1$2121$u$p"),
-      QStringLiteral("张三|李四 王五"), QStringLiteral("a b\tc\r\n"), QStringLiteral("\U0001F600x"),
+      QString(),
+      QStringLiteral("BD"),
+      QStringLiteral("BDdemo|4bf2d8728120d052"),
+      QStringLiteral("127.0.0.1$2121$u$p"),
+      QStringLiteral("张三|李四 王五"),
+      QStringLiteral("a b\tc\r\n"),
+      QStringLiteral("\U0001F600x"),
   };
   for (const QString& t : texts) {
     EXPECT_EQ(Encrypt_::Decrypt(Encrypt_::Encrypt(t)), t) << t.toStdString();

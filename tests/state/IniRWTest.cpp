@@ -24,28 +24,34 @@ class IniRWTest : public ::testing::Test {
 
 TEST_F(IniRWTest, BindsToTheFileInTheFolder) {
   IniRW other;
-  EXPECT_EQ(other.AppProFileName(QStringLiteral("veltroset"), folder.path()), folder.file(QStringLiteral("veltroset.ini")));
+  EXPECT_EQ(other.AppProFileName(QStringLiteral("veltroset"), folder.path()),
+            folder.file(QStringLiteral("veltroset.ini")));
   EXPECT_EQ(other.AppProFileName(QStringLiteral("veltroset"), folder.path() + QLatin1Char('/')),
             folder.file(QStringLiteral("veltroset.ini")));
   EXPECT_EQ(other.AppProFileName(QStringLiteral("veltroset"), QString()), folder.file(QStringLiteral("veltroset.ini")));
-  EXPECT_EQ(other.AppProFileName(QStringLiteral("x"), folder.path() + QLatin1Char('\\')), folder.file(QStringLiteral("x.ini")));
+  EXPECT_EQ(other.AppProFileName(QStringLiteral("x"), folder.path() + QLatin1Char('\\')),
+            folder.file(QStringLiteral("x.ini")));
   EXPECT_EQ(other.fileName(), folder.file(QStringLiteral("x.ini")));
   // A file already there in another case is the same file.
   folder.write(QStringLiteral("VeltroSet.INI"), "[Default]\r\nAutoMode=True\r\n");
   other.AppProFileName(QStringLiteral("veltroset"), folder.path());
-  EXPECT_EQ(other.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")), QStringLiteral("True"));
+  EXPECT_EQ(other.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")),
+            QStringLiteral("True"));
 }
 
 TEST_F(IniRWTest, ReadingAMissingKeyWritesItsDefault) {
-  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")), QStringLiteral("False"));
+  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")),
+            QStringLiteral("False"));
   EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("RemberPassWord"), QStringLiteral("False")),
             QStringLiteral("False"));
   EXPECT_EQ(bytes(), QByteArray("[Default]\r\nAutoMode=False\r\nRemberPassWord=False\r\n"));
   // A second read finds the stored value, not the new default.
-  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("True")), QStringLiteral("False"));
+  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("True")),
+            QStringLiteral("False"));
   // An empty value is written over with the default.
   write("[Default]\r\nAutoMode=\r\n");
-  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")), QStringLiteral("False"));
+  EXPECT_EQ(ini.GetIniS(QStringLiteral("Default"), QStringLiteral("AutoMode"), QStringLiteral("False")),
+            QStringLiteral("False"));
   EXPECT_EQ(bytes(), QByteArray("[Default]\r\nAutoMode=False\r\n"));
 }
 
@@ -57,11 +63,16 @@ TEST_F(IniRWTest, NamesIgnoreCaseAndSpaces) {
     const char* value;
   };
   const Case cases[] = {
-      {"Default", "AutoMode", "yes please"}, {"DEFAULT", "automode", "yes please"}, {"default", " AutoMode ", "yes please"},
-      {"other", "AUTOMODE", "no"},           {"Default", "Missing", ""},            {"Nowhere", "AutoMode", ""},
+      {"Default", "AutoMode", "yes please"},
+      {"DEFAULT", "automode", "yes please"},
+      {"default", " AutoMode ", "yes please"},
+      {"other", "AUTOMODE", "no"},
+      {"Default", "Missing", ""},
+      {"Nowhere", "AutoMode", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ini.readIniS(QLatin1String(c.section), QLatin1String(c.key)), QLatin1String(c.value)) << c.section << c.key;
+    EXPECT_EQ(ini.readIniS(QLatin1String(c.section), QLatin1String(c.key)), QLatin1String(c.value))
+        << c.section << c.key;
   }
   // Writing finds the same key and keeps its spelling.
   ini.SetIniS(QStringLiteral("DEFAULT"), QStringLiteral("AUTOMODE"), QStringLiteral("True"));
@@ -89,17 +100,28 @@ TEST_F(IniRWTest, ReadsAreCutAt143Bytes) {
 }
 
 TEST_F(IniRWTest, NumbersAndTheirRange) {
-  write("[N]\r\na=12\r\nb=-5\r\nc=12abc\r\nd=abc\r\ne=32767\r\nf=-32768\r\ng=32768\r\nh=-32769\r\ni=99999999999999999999\r\n"
-        "j=+7\r\nk=\r\n");
+  write(
+      "[N]\r\na=12\r\nb=-5\r\nc=12abc\r\nd=abc\r\ne=32767\r\nf=-32768\r\ng=32768\r\nh=-32769\r\ni=99999999999999999999\r\n"
+      "j=+7\r\nk=\r\n");
   struct Case {
     const char* key;
     qint32 def;
     std::optional<qint16> expected;  // nothing: an error
   };
   const Case cases[] = {
-      {"a", 0, 12},     {"b", 0, -5},         {"c", 0, 12},         {"d", 9, 9},         {"e", 0, 32767},
-      {"f", 0, -32768}, {"g", 0, std::nullopt}, {"h", 0, std::nullopt}, {"i", 0, std::nullopt}, {"j", 0, 7},
-      {"k", 4, 4},      {"missing", -3, -3},  {"missing", 40000, std::nullopt},
+      {"a", 0, 12},
+      {"b", 0, -5},
+      {"c", 0, 12},
+      {"d", 9, 9},
+      {"e", 0, 32767},
+      {"f", 0, -32768},
+      {"g", 0, std::nullopt},
+      {"h", 0, std::nullopt},
+      {"i", 0, std::nullopt},
+      {"j", 0, 7},
+      {"k", 4, 4},
+      {"missing", -3, -3},
+      {"missing", 40000, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -157,7 +179,8 @@ TEST_F(IniRWTest, RenamingASectionAsWritten) {
 
 TEST_F(IniRWTest, FileIsCodePage936WithCrlf) {
   ini.SetIniS(QStringLiteral("用户"), QStringLiteral("名字"), QStringLiteral("中文 值"));
-  const QByteArray expected = "[" + Cp936::encode(u"用户") + "]\r\n" + Cp936::encode(u"名字") + "=" + Cp936::encode(u"中文 值") + "\r\n";
+  const QByteArray expected =
+      "[" + Cp936::encode(u"用户") + "]\r\n" + Cp936::encode(u"名字") + "=" + Cp936::encode(u"中文 值") + "\r\n";
   EXPECT_EQ(bytes(), expected);
   EXPECT_TRUE(bytes().contains("\xD6\xD0\xCE\xC4"));  // 中文
   EXPECT_EQ(ini.readIniS(QStringLiteral("用户"), QStringLiteral("名字")), QStringLiteral("中文 值"));

@@ -5,15 +5,14 @@
 
 namespace {
 
-
 // Secrets that overlap in a message, or one inside another (a typed password inside its own
 // digest, say), must not leave any part of either in the log.
 TEST(LogSecrets, OverlappingAndNestedSecretsAreHiddenWhole) {
   TestFolder folder;
   const QString digest = QStringLiteral("9c1e7a4d3b2f8e60");
-  const QString inside = digest.mid(4, 5);             // "7a4d3"
+  const QString inside = digest.mid(4, 5);  // "7a4d3"
   const QString left = QStringLiteral("qrstuvwx");
-  const QString right = QStringLiteral("uvwxyzAB");     // shares "uvwx" with left
+  const QString right = QStringLiteral("uvwxyzAB");  // shares "uvwx" with left
   for (const QString& s : {digest, inside, left, right}) Variable::registerSecret(s);
 
   Variable::WriteLog(QStringLiteral("{Test.mask()} a=") + digest + QStringLiteral(" b=qrstuvwxyzAB c=") + inside +
@@ -38,9 +37,18 @@ TEST(LogSecrets, FixedTextsSurviveAnyPassword) {
       QStringLiteral("{MessionStore.load()} 任务列表文件不存在，已新建："),
   };
   const QString passwords[] = {
-      QStringLiteral("User"),      QStringLiteral("SubM"),     QStringLiteral("Info()}"), QStringLiteral("{Sub"),
-      QStringLiteral("用户信息"),  QStringLiteral("load"),     QStringLiteral("ftpCtrl"), QStringLiteral("2.0.107"),
-      QStringLiteral("实例句柄"),  QStringLiteral("____"),     QStringLiteral("file: "),  QStringLiteral("%1%2"),
+      QStringLiteral("User"),
+      QStringLiteral("SubM"),
+      QStringLiteral("Info()}"),
+      QStringLiteral("{Sub"),
+      QStringLiteral("用户信息"),
+      QStringLiteral("load"),
+      QStringLiteral("ftpCtrl"),
+      QStringLiteral("2.0.107"),
+      QStringLiteral("实例句柄"),
+      QStringLiteral("____"),
+      QStringLiteral("file: "),
+      QStringLiteral("%1%2"),
       QStringLiteral("{SubM.getUserInfo()} 读取用户信息失败."),
   };
   for (const QString& password : passwords) {
@@ -53,7 +61,8 @@ TEST(LogSecrets, FixedTextsSurviveAnyPassword) {
       const QString log = folder.logText();
       const QString tail = QStringLiteral("\r\n\t实例句柄：\t");
       EXPECT_TRUE(log.contains(QStringLiteral(" -> ") + fixed + tail)) << log.toStdString();
-      EXPECT_TRUE(log.contains(QStringLiteral(" -> ") + fixed + QStringLiteral("<******>") + tail)) << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral(" -> ") + fixed + QStringLiteral("<******>") + tail))
+          << log.toStdString();
       EXPECT_EQ(log.count(QStringLiteral("\t版本：\t\t2.0.107\r\n___强力分割线")), 2) << log.toStdString();
     }
   }

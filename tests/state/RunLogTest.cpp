@@ -36,7 +36,8 @@ TEST(RunLog, EntriesAreFiveCrLfLinesInCodePage936) {
   EXPECT_EQ(separator.size(), 48);
   for (int e = 0; e < 2; ++e) {
     const QStringList entry = lines.mid(e * 5, 5);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2} -> \\{SubM\\.")).match(entry[0]).hasMatch()) << entry[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2} -> \\{SubM\\.")).match(entry[0]).hasMatch())
+        << entry[0].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\t实例句柄：\t\\d+$")).match(entry[1]).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\t主线程ID：\t\\d+$")).match(entry[2]).hasMatch());
     EXPECT_EQ(entry[3], QStringLiteral("\t版本：\t\t2.0.107"));

@@ -47,7 +47,8 @@ TEST(SessionGlobals, ServiceAddresses) {
   qputenv("VELTRO_SITE_ROOT", "http://127.0.0.1:8080/");
   EXPECT_EQ(Variable::ClientBase(), QStringLiteral("http://127.0.0.1:8080/veltro/client/")) << "the environment wins";
   Variable::setServiceAddresses(QString(), QString());
-  if (saved.isEmpty()) qunsetenv("VELTRO_SITE_ROOT"); else qputenv("VELTRO_SITE_ROOT", saved);
+  if (saved.isEmpty()) qunsetenv("VELTRO_SITE_ROOT");
+  else qputenv("VELTRO_SITE_ROOT", saved);
   EXPECT_EQ(Variable::AppVersion, QStringLiteral("2.0.107"));
 }
 

@@ -28,7 +28,7 @@ Com::RegistryFile WindirScope::registry() const {
 }
 
 ProgramResult run(const QString& program, const QStringList& args, const QStringList& extraEnvironment,
-        const QString& workingFolder) {
+                  const QString& workingFolder) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const QString& entry : extraEnvironment) {

@@ -37,7 +37,7 @@ struct ProgramResult {
 
 // Runs a program to its end (bounded) with the current environment plus extra "NAME=value"s.
 ProgramResult run(const QString& program, const QStringList& args, const QStringList& extraEnvironment = {},
-        const QString& workingFolder = {});
+                  const QString& workingFolder = {});
 
 // A deliverable of the built program folder.
 QString programFile(const QString& name);

@@ -19,8 +19,8 @@ QByteArray control(const QString& page, const QByteArray& json);
 
 // Fails the current test at once when the dev service is not running: a test that needs it
 // never passes quietly without it.
-#define REQUIRE_DEVSERVICE()                                                 \
-  do {                                                                       \
-    QString why_;                                                            \
-    if (!DevService::available(&why_)) GTEST_FAIL() << why_.toStdString();   \
+#define REQUIRE_DEVSERVICE()                                               \
+  do {                                                                     \
+    QString why_;                                                          \
+    if (!DevService::available(&why_)) GTEST_FAIL() << why_.toStdString(); \
   } while (0)

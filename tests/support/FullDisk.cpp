@@ -20,7 +20,8 @@ bool run(const QString& program, const QStringList& args, QString* why) {
   QProcess p;
   p.start(program, args);
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    *why = program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed() + p.errorString();
+    *why =
+        program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed() + p.errorString();
     return false;
   }
   return true;
@@ -62,13 +63,13 @@ FullDisk::~FullDisk() {
 }
 
 void FullDisk::fill() {
-  const int fd = ::open(QFile::encodeName(filler(folder_)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(QFile::encodeName(filler(folder_)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return;
   // Large pieces first, then ever smaller ones, down to the last byte the file system takes.
   static char zeros[1 << 16];
   for (std::size_t piece = sizeof zeros; piece > 0; piece /= 2) {
-    while (::write(fd, zeros, piece) == ssize_t(piece)) {
-    }
+    while (::write(fd, zeros, piece) == ssize_t(piece)) {}
   }
   ::fsync(fd);
   ::close(fd);

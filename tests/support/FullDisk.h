@@ -29,7 +29,7 @@ class FullDisk {
 };
 
 // Skips the current test when the disk could not be mounted, saying why.
-#define REQUIRE_FULL_DISK(disk)                                                            \
-  do {                                                                                     \
+#define REQUIRE_FULL_DISK(disk)                                                                       \
+  do {                                                                                                \
     if (!(disk).mounted()) GTEST_SKIP() << "no small file system: " << (disk).reason().toStdString(); \
   } while (0)

@@ -20,7 +20,7 @@ class ScriptedFrontend final : public Frontend {
     MsgButtons buttons;
   };
 
-  ScriptedFrontend();   // installs itself as the process's front end
+  ScriptedFrontend();  // installs itself as the process's front end
   ~ScriptedFrontend() override;
 
   MsgAnswer messageBox(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;

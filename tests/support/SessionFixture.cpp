@@ -49,8 +49,8 @@ QString SessionTest::makeAccount(const QJsonObject& extra, const QString& name) 
 }
 
 void SessionTest::setSwitches(const QJsonObject& switches) {
-  const QJsonObject wanted{{QStringLiteral("user"), user}, {QStringLiteral("merge"), true},
-                         {QStringLiteral("switches"), switches}};
+  const QJsonObject wanted{
+      {QStringLiteral("user"), user}, {QStringLiteral("merge"), true}, {QStringLiteral("switches"), switches}};
   DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
 }
 

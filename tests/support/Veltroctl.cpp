@@ -2,7 +2,8 @@
 
 #include <QProcess>
 
-CtlResult runVeltroctl(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env, int timeoutMs) {
+CtlResult runVeltroctl(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env,
+                       int timeoutMs) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(VELTRO_PROGRAM_DIR "/veltroctl"), args);

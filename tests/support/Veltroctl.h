@@ -11,4 +11,5 @@ struct CtlResult {
 };
 
 CtlResult runVeltroctl(const QStringList& args, const QByteArray& input = {},
-                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 60000);
+                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                       int timeoutMs = 60000);

@@ -69,7 +69,8 @@ TEST_F(TaskRulesTest, CheckLocalFileCollectsItsReasonsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
-    const QString path = c.size < 0 ? folder->file(QStringLiteral("files/") + c.name) : makeFile(c.name, c.size, 1, true);
+    const QString path =
+        c.size < 0 ? folder->file(QStringLiteral("files/") + c.name) : makeFile(c.name, c.size, 1, true);
     EXPECT_EQ(UpQuerer::CheckLocalFile(path), c.expected);
     if (c.size >= 0) QFile::remove(path);
   }
@@ -85,7 +86,8 @@ TEST_F(TaskRulesTest, ANameTheSystemEncodingCannotHoldIsSaidSoNotTakenForAnEmpty
   ::close(fd);
   const QString seen = QFile::decodeName(raw);
   ASSERT_TRUE(seen.contains(QChar::ReplacementCharacter));
-  EXPECT_EQ(UpQuerer::CheckLocalFile(seen), kCrLf + QStringLiteral("文件名含有系统编码无法表示的字符，无法读取，请改名后再添加。"));
+  EXPECT_EQ(UpQuerer::CheckLocalFile(seen),
+            kCrLf + QStringLiteral("文件名含有系统编码无法表示的字符，无法读取，请改名后再添加。"));
   ::unlink(raw.constData());
 }
 
@@ -119,9 +121,18 @@ TEST_F(TaskRulesTest, TagAnswersReadAsNumbersOnlyWhenWhole) {
     std::optional<qint32> number;
   };
   const Case cases[] = {
-      {"0", 0}, {"1234", 1234}, {" 12 ", 12}, {"-5", -5}, {"+7", 7}, {"2147483647", 2147483647},
-      {"", std::nullopt}, {"abc", std::nullopt}, {"1.5", std::nullopt}, {"12a", std::nullopt},
-      {"99999999999", std::nullopt}, {"文件已被禁止", std::nullopt},
+      {"0", 0},
+      {"1234", 1234},
+      {" 12 ", 12},
+      {"-5", -5},
+      {"+7", 7},
+      {"2147483647", 2147483647},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.5", std::nullopt},
+      {"12a", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"文件已被禁止", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(UpQuerer::tagAnswerNumber(QString::fromUtf8(c.answer)), c.number) << c.answer;
 }
@@ -132,16 +143,11 @@ TEST_F(TaskTagRulesTest, CheckFileTagReadsTheServiceAnswer) {
     const char* expected;
   };
   const Case cases[] = {
-      {nullptr, "0"},
-      {"Success:0", "0"},
-      {"Success:1234", "1234"},
-      {"Fail:该文件已被禁止上传", "该文件已被禁止上传"},
-      {"Fail:a:b", "a:b"},
-      {"Success:", ""},
-      {"no colon here", ""},
-      {"Other:5", ""},
-      {"success:5", ""},
-      {"", ""},
+      {nullptr, "0"},           {"Success:0", "0"},
+      {"Success:1234", "1234"}, {"Fail:该文件已被禁止上传", "该文件已被禁止上传"},
+      {"Fail:a:b", "a:b"},      {"Success:", ""},
+      {"no colon here", ""},    {"Other:5", ""},
+      {"success:5", ""},        {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply ? c.reply : "(none)");
@@ -205,22 +211,27 @@ TEST_F(TaskAcceptTest, EveryStepAddsItsReasonInOrder) {
       // Not an empty reason: the user is told why.
       {"unusable tag answer", [](MessionInfo& t) { setTagReply(t.FETag(), QStringLiteral("junk")); },
        QStringLiteral("\r\n无法确认文件标识：服务没有给出可用的回答，请稍后再试。")},
-      {"a description character outside the code page", [](MessionInfo& t) { t.setContent(QStringLiteral("好歌\U0001F600\u0627?")); },
+      {"a description character outside the code page",
+       [](MessionInfo& t) { t.setContent(QStringLiteral("好歌\U0001F600\u0627?")); },
        QStringLiteral("\r\n文件介绍含有无法保存的字符（请删去或换成中文字符）：\U0001F600\u0627")},
       {"not enough space", [](MessionInfo&) { Variable::CurUser.SpaceSize = QStringLiteral("999"); },
        QStringLiteral("\r\n空间不足")},
       {"space not a number", [](MessionInfo&) { Variable::CurUser.SpaceSize = QStringLiteral("lots"); },
        QStringLiteral("\r\n空间不足")},
-      {"used space counts", [](MessionInfo&) {
+      {"used space counts",
+       [](MessionInfo&) {
          Variable::CurUser.SpaceSize = QStringLiteral("2000");
          Variable::CurUser.FileSize = QStringLiteral("1001");
-       }, QStringLiteral("\r\n空间不足")},
+       },
+       QStringLiteral("\r\n空间不足")},
       {"blocked word in the description", [](MessionInfo& t) { t.setContent(QStringLiteral("病毒")); },
        QStringLiteral("\r\n\r\n文件名含有被禁止的字符串：,病毒")},
-      {"description too long and no category", [](MessionInfo& t) {
+      {"description too long and no category",
+       [](MessionInfo& t) {
          t.setContent(QString(3001, QLatin1Char('a')));
          t.setpTypeID(0);
-       }, QStringLiteral("\r\n文件介绍须在3000字以内\r\n分类必须选择")},
+       },
+       QStringLiteral("\r\n文件介绍须在3000字以内\r\n分类必须选择")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

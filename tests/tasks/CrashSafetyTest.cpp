@@ -32,7 +32,8 @@ TEST_F(TaskCrashSafetyTest, KilledAddsNeverLoseOrBreakTheStore) {
       if (!loop.waitForReadyRead(20000)) break;
       output += loop.readAllStandardOutput();
     }
-    ASSERT_EQ(loop.state(), QProcess::Running) << "the add loop ended early: " << loop.readAllStandardError().toStdString();
+    ASSERT_EQ(loop.state(), QProcess::Running)
+        << "the add loop ended early: " << loop.readAllStandardError().toStdString();
     // A random moment inside the next operations (each takes a few milliseconds): waiting for an
     // end that does not come, then SIGKILL in the middle of whatever it is doing.
     loop.waitForFinished(int(random.bounded(0, 12)));
@@ -45,7 +46,8 @@ TEST_F(TaskCrashSafetyTest, KilledAddsNeverLoseOrBreakTheStore) {
 
     // Well-formed as it lies on disk, independent of the store's own reader.
     const QByteArray bytes = storeBytes();
-    xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "CP936", XML_PARSE_NONET | XML_PARSE_NOERROR);
+    xmlDoc* doc =
+        xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, "CP936", XML_PARSE_NONET | XML_PARSE_NOERROR);
     ASSERT_NE(doc, nullptr) << "round " << round << ": the store does not parse";
     xmlFreeDoc(doc);
   }

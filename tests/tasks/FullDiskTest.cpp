@@ -153,9 +153,9 @@ TEST_F(FullDiskRunnerTest, ADiskThatFillsDuringARunEndsItAndNoTaskIsRegisteredTw
   EXPECT_EQ(outcomes.first(), Outcome::Registered);
   EXPECT_EQ(outcomes.last(), Outcome::Failed);
   EXPECT_FALSE(runner->UpLoading());
-  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
-                          [](const QString& s) { return s.startsWith(QStringLiteral("磁盘已满或无法写入，上传已停止：")); }))
-      << statuses.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString& s) {
+    return s.startsWith(QStringLiteral("磁盘已满或无法写入，上传已停止："));
+  })) << statuses.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(files().size(), 1);
 
   disk->release();

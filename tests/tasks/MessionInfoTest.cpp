@@ -68,7 +68,7 @@ TEST_F(TaskRecordTest, DerivedValuesFollowTheFile) {
       {"noext", 4, true, true, 4, "noext", ""},
       {"trailing.", 4, true, true, 4, "trailing", ""},
       {"empty.txt", 0, true, true, 0, "empty", "txt"},
-      {".hidden.txt", 10, true, false, 0, "", ""},   // hidden files count as missing
+      {".hidden.txt", 10, true, false, 0, "", ""},  // hidden files count as missing
       {"missing.txt", 0, false, false, 0, "", ""},
   };
   for (const Case& c : cases) {

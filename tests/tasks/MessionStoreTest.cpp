@@ -35,9 +35,12 @@ class TaskStoreTest : public TasksTest {
   void writeStore(const QByteArray& bytes) { folder->write(QStringLiteral("MessionData.xml"), bytes); }
   static QByteArray record(const QByteArray& tag, const QByteArray& state, const QByteArray& lock = {},
                            const QByteArray& fid = "0") {
-    return "<Mession><FID>" + fid + "</FID><LocalFile>/data/x.bin</LocalFile><RemoteFileName>x.bin</RemoteFileName>"
-           "<Content></Content><FileLockType>2</FileLockType><FETag>" + tag + "</FETag><FileLockValue>" + lock +
-           "</FileLockValue><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>" + state + "</UpDateState></Mession>";
+    return "<Mession><FID>" + fid +
+           "</FID><LocalFile>/data/x.bin</LocalFile><RemoteFileName>x.bin</RemoteFileName>"
+           "<Content></Content><FileLockType>2</FileLockType><FETag>" +
+           tag + "</FETag><FileLockValue>" + lock +
+           "</FileLockValue><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>" + state +
+           "</UpDateState></Mession>";
   }
   static QByteArray storeOf(const QByteArray& records) {
     return "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<root>" + records + "</root>\r\n";
@@ -135,8 +138,8 @@ TEST_F(TaskStoreTest, EveryFieldSurvivesTheRoundTrip) {
   EXPECT_FALSE(bytes.contains(Cp936::encode(u"密码")));
   EXPECT_FALSE(bytes.contains("pw&amp;"));
   EXPECT_TRUE(bytes.contains("<FileLockValue>dp1:"));
-  const char* order[] = {"<FID>", "<LocalFile>", "<RemoteFileName>", "<Content>", "<FileLockType>", "<FETag>",
-                         "<FileLockValue>", "<mTypeID>", "<pTypeID>", "<UpDateState>"};
+  const char* order[] = {"<FID>",   "<LocalFile>",     "<RemoteFileName>", "<Content>", "<FileLockType>",
+                         "<FETag>", "<FileLockValue>", "<mTypeID>",        "<pTypeID>", "<UpDateState>"};
   qsizetype at = 0;
   for (const char* element : order) {
     const qsizetype next = bytes.indexOf(element, at);
@@ -262,7 +265,8 @@ TEST_F(TaskStoreTest, UnreadableValuesEndTheReadersWithALogEntry) {
   }
   // A record without its elements: the list shows the others.
   const QString good = randomTag();
-  writeStore(storeOf("<Mession><FETag>" + randomTag().toLatin1() + "</FETag></Mession>" + record(good.toLatin1(), "2")));
+  writeStore(
+      storeOf("<Mession><FETag>" + randomTag().toLatin1() + "</FETag></Mession>" + record(good.toLatin1(), "2")));
   EXPECT_EQ(UpQuerer::RefreshMession(), QStringList{QStringLiteral("0(2)\tx.bin\t\t>") + good});
   EXPECT_TRUE(logText().contains(QStringLiteral("{UpQuerer.RefreshMession()}:对象变量或 With 块变量未设置 错误 91")));
 }
@@ -279,7 +283,8 @@ TEST_F(TaskStoreTest, ANegativeFileNumberIsNeverStored) {
   other.setFETag(randomTag());
   EXPECT_FALSE(other.AddMession());
   EXPECT_EQ(storeBytes(), before);
-  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.AddMession()}无效的过程调用或参数 错误 5"))) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral("{MessionInfo.AddMession()}无效的过程调用或参数 错误 5")))
+      << logText().toStdString();
 }
 
 TEST_F(TaskStoreTest, ABrokenStoreIsMovedAsideAndAFreshOneStarted) {
@@ -419,8 +424,8 @@ TEST_F(TaskStoreSharingTest, ARecordLackingElementsIsNotSavedOutOfOrder) {
   ASSERT_TRUE(t.SaveMession());
   const QByteArray saved = storeBytes();
   // (An empty element is written as "<Name/>".)
-  const char* order[] = {"<FID", "<LocalFile", "<RemoteFileName", "<Content", "<FileLockType",
-                         "<FETag", "<FileLockValue", "<mTypeID", "<pTypeID", "<UpDateState"};
+  const char* order[] = {"<FID",   "<LocalFile",     "<RemoteFileName", "<Content", "<FileLockType",
+                         "<FETag", "<FileLockValue", "<mTypeID",        "<pTypeID", "<UpDateState"};
   qsizetype at = 0;
   for (const char* element : order) {
     const qsizetype found = saved.indexOf(element, at);
@@ -447,7 +452,8 @@ TEST_F(TaskStoreSharingTest, RemovalsWrittenSoonKeepWhatAnotherProcessChangedMea
   EXPECT_TRUE(written.isEmpty());
 
   // Another process marks c as done while a's removal waits.
-  const QByteArray cRecord = c.FETag().toLatin1() + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0";
+  const QByteArray cRecord =
+      c.FETag().toLatin1() + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0";
   editElsewhere(cRecord, QByteArray(cRecord).replace("<UpDateState>0", "<UpDateState>3"), false);
   ASSERT_TRUE(store.Delete(b.FETag(), MessionStore::Write::Soon, [&] { written << b.FETag(); }));
   EXPECT_FALSE(UpQuerer::getNext());
@@ -503,7 +509,8 @@ TEST_F(TaskStoreTest, EveryWriteIsWhatTheWholeDocumentDumpWrites) {
   QByteArray withComment = record(tagB, "0");
   withComment.replace("<Content></Content>",
                       Cp936::encode(u"<Content>说明 &amp; &lt;b&gt; &#13;行 &#128512; &#8364;<!-- 备注 --></Content>"));
-  writeStore(storeOf("\r\n  " + record(kTagA.toLatin1(), "0") + "\r\n  " + withComment + "\r\n  " + record(tagC, "3") + "\r\n"));
+  writeStore(storeOf("\r\n  " + record(kTagA.toLatin1(), "0") + "\r\n  " + withComment + "\r\n  " + record(tagC, "3") +
+                     "\r\n"));
   const auto check = [&](const char* step) {
     SCOPED_TRACE(step);
     const QByteArray bytes = storeBytes();
@@ -525,8 +532,11 @@ TEST_F(TaskStoreTest, EveryWriteIsWhatTheWholeDocumentDumpWrites) {
   ASSERT_TRUE(c.SaveMession());
   check("saved again, the others as kept");
   const QByteArray again = storeBytes();
-  EXPECT_TRUE(again.mid(again.indexOf(tagC)).startsWith(tagC + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0<"));
-  for (const QString& tag : {QString::fromLatin1(tagB), QString::fromLatin1(tagC), added.FETag()}) ASSERT_TRUE(MessionStore().Delete(tag));
+  EXPECT_TRUE(
+      again.mid(again.indexOf(tagC))
+          .startsWith(tagC + "</FETag><FileLockValue/><mTypeID>101</mTypeID><pTypeID>1</pTypeID><UpDateState>0<"));
+  for (const QString& tag : {QString::fromLatin1(tagB), QString::fromLatin1(tagC), added.FETag()})
+    ASSERT_TRUE(MessionStore().Delete(tag));
   check("emptied");
   EXPECT_FALSE(storeBytes().contains("<Mession>"));
 }

@@ -70,4 +70,3 @@ class TaskRunnerTest : public ServiceTest {
   QList<Outcome> outcomes;
   std::function<void()> onFinished;
 };
-

@@ -214,7 +214,8 @@ TEST_F(RunnerHardeningTest, RecordsNoStoredTaskSpeaksForNeitherStayNorMisleadALa
 TEST_F(RunnerHardeningTest, ARegistrationAnsweredAfterTheLimitIsNotSentAgain) {
   const MessionInfo task = addTask(QStringLiteral("slow-answer.bin"), 6000, unique());
   // Every registration is done at once and answered 35 s later, past the client's 30 s.
-  TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 35}, {QStringLiteral("holds"), 20}});
+  TasksKit::uploadControl(
+      {{QStringLiteral("user"), user}, {QStringLiteral("hold"), 35}, {QStringLiteral("holds"), 20}});
   runner->GO();
   TasksKit::uploadControl({{QStringLiteral("user"), user}, {QStringLiteral("hold"), 0}});
   EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Registered});
@@ -240,7 +241,8 @@ TEST_F(RunnerHardeningTest, AFileThatGrowsWhileItIsSentIsNotRegistered) {
   ASSERT_TRUE(grown);
   EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Failed});
   EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const QString& s) {
-    return s.startsWith(QStringLiteral("文件在上传过程中被改动（大小由 %1 字节变为 %2 字节）").arg(2 << 20).arg((2 << 20) + 5000));
+    return s.startsWith(
+        QStringLiteral("文件在上传过程中被改动（大小由 %1 字节变为 %2 字节）").arg(2 << 20).arg((2 << 20) + 5000));
   }));
   EXPECT_TRUE(registrations().isEmpty());
   EXPECT_EQ(countOf(QStringLiteral("上传文件...")), 1);  // sent once, not again and again
@@ -272,10 +274,14 @@ TEST_F(RunnerHardeningTest, ARegistrationRedirectedToAnotherHostIsNeverPostedThe
 
   EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Excluded});
   EXPECT_TRUE(statuses.contains(QStringLiteral("文件登记失败：redirect not followed: http://localhost:%1/_dev/catch?m=")
-                                    .arg(DevService::httpPort()) + marker));
+                                    .arg(DevService::httpPort()) +
+                                marker));
   const QJsonArray caught =
-      QJsonDocument::fromJson(HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/caught")), {}).body).array();
-  for (const auto& v : caught) EXPECT_NE(v.toObject()[QStringLiteral("query")].toString(), QStringLiteral("m=") + marker);
+      QJsonDocument::fromJson(
+          HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/caught")), {}).body)
+          .array();
+  for (const auto& v : caught)
+    EXPECT_NE(v.toObject()[QStringLiteral("query")].toString(), QStringLiteral("m=") + marker);
   EXPECT_TRUE(registrations().isEmpty());
   EXPECT_TRUE(UpQuerer::getMession(task.FETag()));  // the task is kept
 }

@@ -144,7 +144,8 @@ TEST_F(TaskRunnerTest, AMissingFileIsDeletedWithItsText) {
   QFile::remove(gone.LocalFile());
   runner->GO();
   EXPECT_EQ(outcomes, QList<Outcome>{Outcome::Excluded});
-  EXPECT_EQ(statuses, QStringList{QStringLiteral("文件由于以下原因，从当前任务中排除：\r\n\r\n\r\n文件大小为0\r\n空文件")});
+  EXPECT_EQ(statuses,
+            QStringList{QStringLiteral("文件由于以下原因，从当前任务中排除：\r\n\r\n\r\n文件大小为0\r\n空文件")});
   ASSERT_TRUE(MessionStore().Delete(gone.FETag()));
 
   // Gone between the checks and the sending: the task is deleted.
@@ -170,7 +171,8 @@ TEST_F(TaskRunnerTest, RefusedRegistrationsAreRetriedUntilAccepted) {
   // the server, so nothing needs to travel) and registered again, until accepted.
   const QJsonArray reqs = registrations();
   ASSERT_EQ(reqs.size(), 10);
-  for (int i = 0; i < 9; ++i) EXPECT_TRUE(reqs[i].toObject()[QStringLiteral("answer")].toString().startsWith(QStringLiteral("Fail:")));
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(reqs[i].toObject()[QStringLiteral("answer")].toString().startsWith(QStringLiteral("Fail:")));
   EXPECT_EQ(reqs[9].toObject()[QStringLiteral("answer")].toString(), QStringLiteral("OK"));
   EXPECT_EQ(countOf(kRegistering), 10);
   EXPECT_EQ(countOf(QStringLiteral("正在尝试(10)....")), 2);
@@ -272,7 +274,8 @@ TEST_F(TaskRunnerTest, ASecondTaskRunsAfterTheFirst) {
   EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Registered, Outcome::Registered}));
   EXPECT_EQ(files().size(), 2);
   EXPECT_TRUE(UpQuerer::RefreshMession().isEmpty());
-  EXPECT_EQ(g_sounds, (QStringList{QStringLiteral("security.wav"), QStringLiteral("security.wav"), QStringLiteral("ok.wav")}));
+  EXPECT_EQ(g_sounds,
+            (QStringList{QStringLiteral("security.wav"), QStringLiteral("security.wav"), QStringLiteral("ok.wav")}));
 }
 
 }  // namespace

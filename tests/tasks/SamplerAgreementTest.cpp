@@ -37,13 +37,15 @@ TEST_F(TaskSamplerTest, TheDevServiceComputesTheClientsTags) {
     e.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(VELTRO_SOURCE_DIR "/devservice"));
     return e;
   }());
-  python.start(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral("-c"),
-                           QStringLiteral("import sys\nfrom veltro_dev.pages.upload import file_tag\n"
-                                          "for p in sys.argv[1:]: print(file_tag(p))\n")} + paths);
+  python.start(
+      QStringLiteral("/usr/bin/python3"),
+      QStringList{QStringLiteral("-c"), QStringLiteral("import sys\nfrom veltro_dev.pages.upload import file_tag\n"
+                                                       "for p in sys.argv[1:]: print(file_tag(p))\n")} +
+          paths);
   ASSERT_TRUE(python.waitForFinished(60000));
   ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  const QStringList tags = QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList tags =
+      QString::fromLatin1(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(tags.size(), paths.size());
   for (qsizetype i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i].toStdString());

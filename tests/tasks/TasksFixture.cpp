@@ -94,8 +94,10 @@ void ServiceTest::SetUp() {
 void ServiceTest::makeAccount(const QJsonObject& extra) {
   user = QStringLiteral("up") + QUuid::createUuid().toString(QUuid::Id128).left(12);
   password = QStringLiteral("pw-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-  QJsonObject wanted{{QStringLiteral("SpaceSize"), 4096}, {QStringLiteral("FileSize"), QStringLiteral("0")},
-                   {QStringLiteral("Egg"), 1}, {QStringLiteral("Flower"), 5}};
+  QJsonObject wanted{{QStringLiteral("SpaceSize"), 4096},
+                     {QStringLiteral("FileSize"), QStringLiteral("0")},
+                     {QStringLiteral("Egg"), 1},
+                     {QStringLiteral("Flower"), 5}};
   for (auto it = extra.begin(); it != extra.end(); ++it) wanted[it.key()] = it.value();
   wanted[QStringLiteral("user")] = user;
   wanted[QStringLiteral("password")] = password;

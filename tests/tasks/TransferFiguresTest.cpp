@@ -5,7 +5,10 @@
 namespace {
 
 TEST(TransferFigures, PercentPattern) {
-  struct Case { double fraction; const char* text; };
+  struct Case {
+    double fraction;
+    const char* text;
+  };
   for (const Case& c : {Case{0, "00.00%"}, Case{0.05, "05.00%"}, Case{0.4568, "45.68%"}, Case{1, "100.00%"},
                         Case{0.99999, "100.00%"}, Case{0.123456, "12.35%"}, Case{0.001, "00.10%"}}) {
     EXPECT_EQ(TransferFigures::percent(c.fraction), QString::fromUtf8(c.text)) << c.fraction;

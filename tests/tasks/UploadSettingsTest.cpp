@@ -14,12 +14,14 @@ TEST(UploadSettings, ReadsTheScrambledAccount) {
     QString user;
     QString password;
   };
-  auto success = [](const char* fields) { return QStringLiteral("Success:") + Encrypt_::Encrypt(QLatin1String(fields)); };
+  auto success = [](const char* fields) {
+    return QStringLiteral("Success:") + Encrypt_::Encrypt(QLatin1String(fields));
+  };
   const Case cases[] = {
       {success("ftp.example$21$alice$s3cret"), true, "ftp.example", 21, "alice", "s3cret"},
       {success("127.0.0.1$40000$bob$pw$extra"), true, "127.0.0.1", 40000, "bob", "pw"},  // above 16 signed bits
       {success("h$ 2121 $u$"), true, "h", 2121, "u", ""},
-      {success("h$21$u"), false, {}, 0, {}, {}},          // three fields
+      {success("h$21$u"), false, {}, 0, {}, {}},  // three fields
       {success("h$port$u$p"), false, {}, 0, {}, {}},
       {success("h$0$u$p"), false, {}, 0, {}, {}},
       {success("h$70000$u$p"), false, {}, 0, {}, {}},

@@ -87,9 +87,7 @@ TEST(Accessibility, EverySkinnedControlHasItsRole) {
     QAccessibleInterface* control = of(c.control);
     ASSERT_NE(control, nullptr) << c.control->metaObject()->className();
     EXPECT_EQ(control->role(), c.role) << c.control->metaObject()->className();
-    if (!c.name.isNull()) {
-      EXPECT_EQ(control->text(QAccessible::Name), c.name);
-    }
+    if (!c.name.isNull()) { EXPECT_EQ(control->text(QAccessible::Name), c.name); }
   }
 }
 

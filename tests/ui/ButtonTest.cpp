@@ -49,11 +49,16 @@ struct Panel {
     button->setFontProperty(font);
     button->setCaption(caption);
     QObject::connect(button, &Button::Click, [this] { events.push_back(QStringLiteral("Click")); });
-    QObject::connect(button, &Button::MouseDown, [this](int b, int, double, double) { events.push_back(QStringLiteral("MouseDown %1").arg(b)); });
-    QObject::connect(button, &Button::MouseUp, [this](int b, int, double, double) { events.push_back(QStringLiteral("MouseUp %1").arg(b)); });
-    QObject::connect(button, &Button::KeyDown, [this](int k, int) { events.push_back(QStringLiteral("KeyDown %1").arg(k)); });
-    QObject::connect(button, &Button::KeyUp, [this](int k, int) { events.push_back(QStringLiteral("KeyUp %1").arg(k)); });
-    QObject::connect(button, &Button::KeyPress, [this](int a) { events.push_back(QStringLiteral("KeyPress %1").arg(a)); });
+    QObject::connect(button, &Button::MouseDown,
+                     [this](int b, int, double, double) { events.push_back(QStringLiteral("MouseDown %1").arg(b)); });
+    QObject::connect(button, &Button::MouseUp,
+                     [this](int b, int, double, double) { events.push_back(QStringLiteral("MouseUp %1").arg(b)); });
+    QObject::connect(button, &Button::KeyDown,
+                     [this](int k, int) { events.push_back(QStringLiteral("KeyDown %1").arg(k)); });
+    QObject::connect(button, &Button::KeyUp,
+                     [this](int k, int) { events.push_back(QStringLiteral("KeyUp %1").arg(k)); });
+    QObject::connect(button, &Button::KeyPress,
+                     [this](int a) { events.push_back(QStringLiteral("KeyPress %1").arg(a)); });
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -85,22 +90,34 @@ TEST(ButtonColours, SchemeTwoForTheLoginPanelsBackColour) {
 }
 
 TEST(ButtonColours, SchemesAndTintClamps) {
-  struct Case { int scheme; QColor back; Button::ColorSet expected; };
+  struct Case {
+    int scheme;
+    QColor back;
+    Button::ColorSet expected;
+  };
   const QColor fore(10, 20, 30);
-  const Button::ColorSet grey{QColor(192, 192, 192), QColor(223, 223, 223), QColor(255, 255, 255), QColor(128, 128, 128), Qt::black, Qt::black};
-  const Button::ColorSet system{VbColor::toColor(0x8000000F), VbColor::toColor(0x80000016), VbColor::toColor(0x80000014),
-                                VbColor::toColor(0x80000010), VbColor::toColor(0x80000015), VbColor::toColor(0x80000012)};
+  const Button::ColorSet grey{
+      QColor(192, 192, 192), QColor(223, 223, 223), QColor(255, 255, 255), QColor(128, 128, 128), Qt::black, Qt::black};
+  const Button::ColorSet system{VbColor::toColor(0x8000000F), VbColor::toColor(0x80000016),
+                                VbColor::toColor(0x80000014), VbColor::toColor(0x80000010),
+                                VbColor::toColor(0x80000015), VbColor::toColor(0x80000012)};
   for (const Case& c : {
            // A very dark back colour: every darker part clamps to black.
-           Case{2, QColor(20, 40, 60), {QColor(20, 40, 60), QColor(51, 71, 91), QColor(67, 87, 107), QColor(0, 0, 0), QColor(0, 0, 0), fore}},
+           Case{2,
+                QColor(20, 40, 60),
+                {QColor(20, 40, 60), QColor(51, 71, 91), QColor(67, 87, 107), QColor(0, 0, 0), QColor(0, 0, 0), fore}},
            // A very light one: the lighter parts clamp to white.
-           Case{2, QColor(240, 230, 250), {QColor(240, 230, 250), QColor(255, 255, 255), QColor(255, 255, 255), QColor(176, 166, 186), QColor(48, 38, 58), fore}},
+           Case{2,
+                QColor(240, 230, 250),
+                {QColor(240, 230, 250), QColor(255, 255, 255), QColor(255, 255, 255), QColor(176, 166, 186),
+                 QColor(48, 38, 58), fore}},
            Case{3, kCreamRgb, grey},
            Case{1, kCreamRgb, system},
            Case{0, kCreamRgb, system},
            Case{9, kCreamRgb, system},
        }) {
-    EXPECT_EQ(Button::colorSetFor(c.scheme, c.back, fore), c.expected) << "scheme " << c.scheme << " back " << c.back.name().toStdString();
+    EXPECT_EQ(Button::colorSetFor(c.scheme, c.back, fore), c.expected)
+        << "scheme " << c.scheme << " back " << c.back.name().toStdString();
   }
   // The blue-scaled form moves blue by blue * delta / 192, truncating.
   EXPECT_EQ(Button::tintBlueScaled(QColor(100, 100, 100), 48), QColor(148, 148, 125));
@@ -112,7 +129,10 @@ TEST(ButtonColours, SchemesAndTintClamps) {
 TEST(ButtonDrawing, StyleSevenEdgesUpDownDisabled) {
   Panel panel;
   const Button::ColorSet& c = panel.button->colors();
-  struct Edge { const char* name; QColor top, left, right, bottom, bottomLeft, topRight; };
+  struct Edge {
+    const char* name;
+    QColor top, left, right, bottom, bottomLeft, topRight;
+  };
   auto check = [&](const QImage& img, const Edge& e) {
     SCOPED_TRACE(e.name);
     for (int x = 1; x < kW - 1; ++x) {
@@ -163,7 +183,8 @@ TEST(ButtonDrawing, StyleSevenEdgesUpDownDisabled) {
       const QColor px = disabled.pixelColor(x, y);
       if (px == c.shadow) {
         ++shadowInk;
-        if (up.pixelColor(x, y) == c.face) ADD_FAILURE() << "shadow ink where the up caption has none at " << x << "," << y;
+        if (up.pixelColor(x, y) == c.face)
+          ADD_FAILURE() << "shadow ink where the up caption has none at " << x << "," << y;
       }
       if (px == c.highlight) ++highlightInk;
       if (px == c.text) ++textInk;
@@ -175,7 +196,11 @@ TEST(ButtonDrawing, StyleSevenEdgesUpDownDisabled) {
 }
 
 TEST(ButtonDrawing, FocusRectangleIsDottedAndOnlyWithFocusAndTheSetting) {
-  struct Case { bool show; bool focused; bool dotted; };
+  struct Case {
+    bool show;
+    bool focused;
+    bool dotted;
+  };
   for (const Case& k : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
     Panel panel(QStringLiteral("x"), k.show);
     if (k.focused) panel.button->setFocus();
@@ -209,11 +234,26 @@ TEST(ButtonDrawing, CaptionIsDrawnAsTheCodePageHoldsIt) {
 }
 
 TEST(ButtonDrawing, ShapesCutTheirCornerPixels) {
-  struct Case { int type; std::vector<QPoint> cut; };
+  struct Case {
+    int type;
+    std::vector<QPoint> cut;
+  };
   const int W = kW, H = kH;
   const std::vector<QPoint> corners{{0, 0}, {W - 1, 0}, {0, H - 1}, {W - 1, H - 1}};
   for (const Case& c : {Case{7, {}}, Case{2, {}}, Case{6, {}}, Case{1, corners},
-                        Case{3, {{0, 0}, {1, 0}, {0, 1}, {W - 2, 0}, {W - 1, 0}, {W - 1, 1}, {0, H - 1}, {1, H - 1}, {0, H - 2}, {W - 1, H - 1}, {W - 2, H - 1}, {W - 1, H - 2}}},
+                        Case{3,
+                             {{0, 0},
+                              {1, 0},
+                              {0, 1},
+                              {W - 2, 0},
+                              {W - 1, 0},
+                              {W - 1, 1},
+                              {0, H - 1},
+                              {1, H - 1},
+                              {0, H - 2},
+                              {W - 1, H - 1},
+                              {W - 2, H - 1},
+                              {W - 1, H - 2}}},
                         Case{5, {{0, H - 1}, {W - 1, 0}}}}) {
     Panel panel;
     panel.button->setButtonType(c.type);
@@ -245,21 +285,38 @@ TEST(ButtonDrawing, EveryStyleDrawsItsFaceInEveryState) {
 // Mouse steps: what the button shows after each and how many clicks it has raised.
 TEST(ButtonMouse, PressMoveReleaseRules) {
   enum Kind { Press, Release, MoveHeld };
-  struct Step { Kind kind; Qt::MouseButton button; QPoint at; Button::State shown; int clicks; };
-  struct Case { const char* name; std::vector<Step> steps; };
+  struct Step {
+    Kind kind;
+    Qt::MouseButton button;
+    QPoint at;
+    Button::State shown;
+    int clicks;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
   const auto Up = Button::State::Up, Down = Button::State::Down;
   const QPoint in(20, 12), out(-6, 12), below(20, kH + 4), edge(kW, 12);
   const std::vector<Case> cases{
       {"a left click", {{Press, Qt::LeftButton, in, Down, 0}, {Release, Qt::LeftButton, in, Up, 1}}},
       {"press, out, release outside gives no click",
-       {{Press, Qt::LeftButton, in, Down, 0}, {MoveHeld, Qt::LeftButton, out, Up, 0}, {Release, Qt::LeftButton, out, Up, 0}}},
+       {{Press, Qt::LeftButton, in, Down, 0},
+        {MoveHeld, Qt::LeftButton, out, Up, 0},
+        {Release, Qt::LeftButton, out, Up, 0}}},
       {"moving back in presses again",
-       {{Press, Qt::LeftButton, in, Down, 0}, {MoveHeld, Qt::LeftButton, below, Up, 0}, {MoveHeld, Qt::LeftButton, in, Down, 0},
+       {{Press, Qt::LeftButton, in, Down, 0},
+        {MoveHeld, Qt::LeftButton, below, Up, 0},
+        {MoveHeld, Qt::LeftButton, in, Down, 0},
         {Release, Qt::LeftButton, in, Up, 1}}},
-      {"the right edge itself is still over the button", {{Press, Qt::LeftButton, in, Down, 0}, {MoveHeld, Qt::LeftButton, edge, Down, 0}}},
-      {"the right button never presses and never clicks", {{Press, Qt::RightButton, in, Up, 0}, {Release, Qt::RightButton, in, Up, 0}}},
+      {"the right edge itself is still over the button",
+       {{Press, Qt::LeftButton, in, Down, 0}, {MoveHeld, Qt::LeftButton, edge, Down, 0}}},
+      {"the right button never presses and never clicks",
+       {{Press, Qt::RightButton, in, Up, 0}, {Release, Qt::RightButton, in, Up, 0}}},
       {"a left click after the right button clicks again",
-       {{Press, Qt::RightButton, in, Up, 0}, {Release, Qt::RightButton, in, Up, 0}, {Press, Qt::LeftButton, in, Down, 0},
+       {{Press, Qt::RightButton, in, Up, 0},
+        {Release, Qt::RightButton, in, Up, 0},
+        {Press, Qt::LeftButton, in, Down, 0},
         {Release, Qt::LeftButton, in, Up, 1}}},
   };
   for (const Case& c : cases) {
@@ -284,10 +341,12 @@ TEST(ButtonMouse, DoubleClickIsSeenPressedAndClicksOnce) {
   const QPoint in(20, 12);
   QTest::mousePress(panel.button, Qt::LeftButton, {}, in);
   QTest::mouseRelease(panel.button, Qt::LeftButton, {}, in);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel.button, &dbl);
   EXPECT_EQ(panel.button->drawnState(), Button::State::Down);
-  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(panel.button, &up);
   EXPECT_EQ(panel.button->drawnState(), Button::State::Up);
   EXPECT_EQ(panel.clicks(), 1);
@@ -302,16 +361,22 @@ TEST(ButtonMouse, DisabledOrZeroHeightDoNothing) {
   panel.button->setEnabledProperty(true);
   panel.button->resize(kW, 0);
   const QPoint in(10, 0);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(in), QPointF(panel.button->mapToGlobal(in)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(panel.button, &press);
   EXPECT_EQ(panel.button->drawnState(), Button::State::Up) << "a control of height 0 draws nothing";
 }
 
 TEST(ButtonKeyboard, SpacePressesAndClicksEnterDoesNothing) {
-  struct Case { Qt::Key key; int code; std::vector<QString> events; };
-  for (const Case& c : {Case{Qt::Key_Space, 32, {"KeyDown 32", "MouseDown 1", "KeyPress 32", "KeyUp 32", "MouseUp 1", "Click"}},
-                        Case{Qt::Key_Return, 13, {"KeyDown 13", "KeyPress 13", "KeyUp 13"}},
-                        Case{Qt::Key_A, 65, {"KeyDown 65", "KeyPress 97", "KeyUp 65"}}}) {
+  struct Case {
+    Qt::Key key;
+    int code;
+    std::vector<QString> events;
+  };
+  for (const Case& c :
+       {Case{Qt::Key_Space, 32, {"KeyDown 32", "MouseDown 1", "KeyPress 32", "KeyUp 32", "MouseUp 1", "Click"}},
+        Case{Qt::Key_Return, 13, {"KeyDown 13", "KeyPress 13", "KeyUp 13"}},
+        Case{Qt::Key_A, 65, {"KeyDown 65", "KeyPress 97", "KeyUp 65"}}}) {
     Panel panel;
     panel.button->setFocus();
     QApplication::processEvents();
@@ -324,8 +389,12 @@ TEST(ButtonKeyboard, SpacePressesAndClicksEnterDoesNothing) {
 }
 
 TEST(ButtonKeyboard, ArrowsMoveTheFocus) {
-  struct Case { Qt::Key key; bool toSecond; };
-  for (const Case& c : {Case{Qt::Key_Right, true}, Case{Qt::Key_Down, true}, Case{Qt::Key_Left, true}, Case{Qt::Key_Up, true}}) {
+  struct Case {
+    Qt::Key key;
+    bool toSecond;
+  };
+  for (const Case& c :
+       {Case{Qt::Key_Right, true}, Case{Qt::Key_Down, true}, Case{Qt::Key_Left, true}, Case{Qt::Key_Up, true}}) {
     // With two buttons the next and the previous one are the same other button.
     Panel panel;
     panel.button->setFocus();
@@ -341,11 +410,14 @@ TEST(ButtonKeyboard, ArrowsMoveTheFocus) {
 }
 
 TEST(ButtonAccessKey, RuleOverCaptions) {
-  struct Case { const char* caption; QChar key; };
-  for (const Case& c : {Case{"&Save", u's'}, Case{"Sa&ve", u'v'}, Case{"a&&b", QChar()}, Case{"&&", QChar()},
-                        Case{"a&&b&c", u'c'}, Case{"a&&b&&c", QChar()}, Case{"&&&x", u'x'}, Case{"ab&", QChar()},
-                        Case{"&", QChar()}, Case{"x", QChar()}, Case{"plain", QChar()}, Case{"登&录", u'录'},
-                        Case{"&X&Y", u'x'}}) {
+  struct Case {
+    const char* caption;
+    QChar key;
+  };
+  for (const Case& c :
+       {Case{"&Save", u's'}, Case{"Sa&ve", u'v'}, Case{"a&&b", QChar()}, Case{"&&", QChar()}, Case{"a&&b&c", u'c'},
+        Case{"a&&b&&c", QChar()}, Case{"&&&x", u'x'}, Case{"ab&", QChar()}, Case{"&", QChar()}, Case{"x", QChar()},
+        Case{"plain", QChar()}, Case{"登&录", u'录'}, Case{"&X&Y", u'x'}}) {
     EXPECT_EQ(Button::accessKeyOf(QString::fromUtf8(c.caption)), c.key) << c.caption;
   }
 }
@@ -405,9 +477,17 @@ TEST(ButtonProperties, DefaultsForANewInstanceAndForMissingKeys) {
 
 // Stored and read back, directly and through a settings file that keeps every value as text.
 TEST(ButtonProperties, RoundTrip) {
-  struct Case { quint32 back, fore; int type; const char* caption; bool enabled; int scheme; bool focus; };
-  for (const Case& c : {Case{kCream, 0, 7, "登 陆", true, 2, false}, Case{0x8000000Fu, 0x80000012u, 3, "&Save && go", false, 3, true},
-                        Case{0x00FFFFFFu, 0x00004F35u, 1, "", true, 1, true}}) {
+  struct Case {
+    quint32 back, fore;
+    int type;
+    const char* caption;
+    bool enabled;
+    int scheme;
+    bool focus;
+  };
+  for (const Case& c :
+       {Case{kCream, 0, 7, "登 陆", true, 2, false}, Case{0x8000000Fu, 0x80000012u, 3, "&Save && go", false, 3, true},
+        Case{0x00FFFFFFu, 0x00004F35u, 1, "", true, 1, true}}) {
     Button source;
     source.setBackColor(c.back);
     source.setForeColor(c.fore);
@@ -426,7 +506,8 @@ TEST(ButtonProperties, RoundTrip) {
     {
       QSettings store(file, QSettings::IniFormat);
       const QVariantMap bag = source.WriteProperties();
-      for (auto it = bag.begin(); it != bag.end(); ++it) store.setValue(QStringLiteral("Btn_login/") + it.key(), it.value());
+      for (auto it = bag.begin(); it != bag.end(); ++it)
+        store.setValue(QStringLiteral("Btn_login/") + it.key(), it.value());
     }
     QSettings store(file, QSettings::IniFormat);
     store.beginGroup(QStringLiteral("Btn_login"));
@@ -453,7 +534,12 @@ TEST(ButtonProperties, RoundTrip) {
 
 TEST(ButtonProperties, StoredFormsWrittenByHand) {
   Button b;
-  b.ReadProperties({{"BCOL", "&H00DEFDFE&"}, {"FCOL", "-2147483630"}, {"BTYPE", "9"}, {"ENAB", "False"}, {"FOCUSR", "0"}, {"COLTYPE", "2"}});
+  b.ReadProperties({{"BCOL", "&H00DEFDFE&"},
+                    {"FCOL", "-2147483630"},
+                    {"BTYPE", "9"},
+                    {"ENAB", "False"},
+                    {"FOCUSR", "0"},
+                    {"COLTYPE", "2"}});
   EXPECT_EQ(b.BackColor(), kCream);
   EXPECT_EQ(b.ForeColor(), 0x80000012u);
   EXPECT_EQ(b.ButtonType(), 2) << "a style that does not exist reads as the default";

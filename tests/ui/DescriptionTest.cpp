@@ -329,8 +329,11 @@ TEST(VScroll, TheTrackTakesNoClicksAndTheWheelStepsWithinTheRange) {
 QStringList servedTexts(const QString& type, const QString& key) {
   QFile file(QStringLiteral(VELTRO_SOURCE_DIR "/devservice/lookup.json"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QJsonArray entries =
-      QJsonDocument::fromJson(file.readAll()).object()[type].toObject()[key].toObject()[QStringLiteral("entries")].toArray();
+  const QJsonArray entries = QJsonDocument::fromJson(file.readAll())
+                                 .object()[type]
+                                 .toObject()[key]
+                                 .toObject()[QStringLiteral("entries")]
+                                 .toArray();
   QStringList texts;
   for (const QJsonValue& v : entries) texts << v.toString();
   return texts;
@@ -439,13 +442,13 @@ TEST_F(DescriptionWindow, ModalOverItsOwnerWithTwentyOfTwentyFive) {
     const QImage shot = window.grab().toImage();
     const qreal dpr = shot.devicePixelRatio();
     auto at = [&](int x, int y) { return QColor(shot.pixel(QPoint(x, y) * dpr)); };
-    EXPECT_EQ(at(2, 2), QColor(0x26, 0x26, 0x26));            // the window
-    EXPECT_EQ(at(720, 14), QColor(0x42, 0x42, 0x42));         // the bar behind the key
-    EXPECT_EQ(at(300, 47), QColor(Qt::black));                // the upper separator
-    EXPECT_EQ(at(304, 200), QColor(Qt::white));               // the frame of the text
-    EXPECT_EQ(at(700, 430), QColor(0x70, 0x70, 0x70));        // the text box
-    EXPECT_EQ(at(12, 62), QColor(0xBB, 0xBB, 0xBB));          // the first entry
-    EXPECT_EQ(at(12, 135), QColor(0x42, 0x42, 0x42));         // the list between entries
+    EXPECT_EQ(at(2, 2), QColor(0x26, 0x26, 0x26));      // the window
+    EXPECT_EQ(at(720, 14), QColor(0x42, 0x42, 0x42));   // the bar behind the key
+    EXPECT_EQ(at(300, 47), QColor(Qt::black));          // the upper separator
+    EXPECT_EQ(at(304, 200), QColor(Qt::white));         // the frame of the text
+    EXPECT_EQ(at(700, 430), QColor(0x70, 0x70, 0x70));  // the text box
+    EXPECT_EQ(at(12, 62), QColor(0xBB, 0xBB, 0xBB));    // the first entry
+    EXPECT_EQ(at(12, 135), QColor(0x42, 0x42, 0x42));   // the list between entries
 
     // The thumb dragged to the bottom: the list's top goes to −23475 twips, past its height.
     QWidget* thumb = window.VScroll1()->thumb();
@@ -493,7 +496,8 @@ TEST_F(DescriptionWindow, AnOwnerPastTheScreensEdgeStillGetsTheWholeWindowOnIt) 
   window.Label2()->setText(QStringLiteral("The Ring"));
   window.LType = 2;
   whenModal([&](QWidget*) {
-    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    EXPECT_TRUE(screen.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
     window.reject();
   });
   window.Load_1();

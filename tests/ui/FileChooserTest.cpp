@@ -25,8 +25,8 @@ namespace {
 // The window's _MOTIF_WM_HINTS as xprop reads them: flags, functions, decorations.
 QList<quint32> motifHints(QWidget* window) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                         QStringLiteral("_MOTIF_WM_HINTS")});
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_MOTIF_WM_HINTS")});
   if (!xprop.waitForFinished(5000)) return {};
   const QString line = QString::fromLatin1(xprop.readAllStandardOutput());
   QList<quint32> values;

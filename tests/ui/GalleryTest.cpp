@@ -28,7 +28,8 @@ TEST(Gallery, ShowsEveryStyleSchemeAndStateAndReportsClicks) {
   }
   for (int type = 1; type <= 7; ++type) {
     for (int scheme = 1; scheme <= 3; ++scheme) {
-      for (int state = 0; state < 3; ++state) EXPECT_EQ(shown[type][scheme][state], 1) << type << " " << scheme << " " << state;
+      for (int state = 0; state < 3; ++state)
+        EXPECT_EQ(shown[type][scheme][state], 1) << type << " " << scheme << " " << state;
     }
   }
   // The login panel's three, and one with the focus and an access key.

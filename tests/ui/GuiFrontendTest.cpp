@@ -19,11 +19,16 @@ namespace {
 QLabel* titleBand(QWidget* box) { return box->findChild<QLabel*>(QStringLiteral("dialogTitle")); }
 
 TEST(GuiFrontend, EveryButtonOfEverySetGivesItsAnswer) {
-  struct Set { MsgButtons buttons; QList<MsgAnswer> answers; QStringList captions; };
+  struct Set {
+    MsgButtons buttons;
+    QList<MsgAnswer> answers;
+    QStringList captions;
+  };
   const Set sets[] = {
       {MsgButtons::Ok, {MsgAnswer::Ok}, {"确定"}},
       {MsgButtons::OkCancel, {MsgAnswer::Ok, MsgAnswer::Cancel}, {"确定", "取消"}},
-      {MsgButtons::AbortRetryIgnore, {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore},
+      {MsgButtons::AbortRetryIgnore,
+       {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore},
        {"中止(&A)", "重试(&R)", "忽略(&I)"}},
       {MsgButtons::YesNoCancel, {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel}, {"是(&Y)", "否(&N)", "取消"}},
       {MsgButtons::YesNo, {MsgAnswer::Yes, MsgAnswer::No}, {"是(&Y)", "否(&N)"}},
@@ -50,7 +55,11 @@ TEST(GuiFrontend, EveryButtonOfEverySetGivesItsAnswer) {
 }
 
 TEST(GuiFrontend, KeysAnswerAsADesktopBoxDoes) {
-  struct Case { MsgButtons buttons; Qt::Key key; MsgAnswer expected; };
+  struct Case {
+    MsgButtons buttons;
+    Qt::Key key;
+    MsgAnswer expected;
+  };
   const Case cases[] = {
       {MsgButtons::OkCancel, Qt::Key_Escape, MsgAnswer::Cancel},
       {MsgButtons::Ok, Qt::Key_Escape, MsgAnswer::Ok},
@@ -59,7 +68,9 @@ TEST(GuiFrontend, KeysAnswerAsADesktopBoxDoes) {
   };
   GuiFrontend gui;
   for (const Case& c : cases) {
-    whenModal([&](QWidget* modal) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, c.key); });
+    whenModal([&](QWidget* modal) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, c.key);
+    });
     EXPECT_EQ(gui.messageBox(QStringLiteral("问题"), kProgramTitle, MsgIcon::None, c.buttons), c.expected);
   }
   // Yes/No has no way out but its buttons: Escape leaves it open.
@@ -68,7 +79,8 @@ TEST(GuiFrontend, KeysAnswerAsADesktopBoxDoes) {
     EXPECT_TRUE(modal->isVisible());
     QTest::mouseClick(dynamic_cast<SkinMessageBox*>(modal)->button(MsgAnswer::No), Qt::LeftButton);
   });
-  EXPECT_EQ(gui.messageBox(QStringLiteral("问题"), kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNo), MsgAnswer::No);
+  EXPECT_EQ(gui.messageBox(QStringLiteral("问题"), kProgramTitle, MsgIcon::Exclamation, MsgButtons::YesNo),
+            MsgAnswer::No);
 }
 
 TEST(GuiFrontend, TitleIconAndPlainText) {
@@ -101,7 +113,8 @@ TEST(GuiFrontend, InputBoxGivesTheTextOrNothingWhenCancelled) {
     QTest::keyClicks(edit, QStringLiteral("abc123"));
     QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
   });
-  EXPECT_EQ(gui.inputBox(QStringLiteral("请输入密码："), kProgramTitle, QStringLiteral("旧的")), QStringLiteral("abc123"));
+  EXPECT_EQ(gui.inputBox(QStringLiteral("请输入密码："), kProgramTitle, QStringLiteral("旧的")),
+            QStringLiteral("abc123"));
 
   whenModal([&](QWidget* modal) {
     QTest::keyClicks(modal->findChild<QLineEdit*>(), QStringLiteral("typed"));
@@ -157,7 +170,8 @@ TEST(GuiFrontend, OpensOnlyWebAddressesInTheBrowser) {
   gui.openAddress(QUrl(QStringLiteral("file:///etc/passwd")));
   gui.openAddress(QUrl(QStringLiteral("javascript:alert(1)")));
   gui.openAddress(QUrl(QStringLiteral("http://127.0.0.1:8080/veltro/search.asp?key=%E7%94%B5%E5%BD%B1&a=1;b")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && folder.read(QStringLiteral("opened.txt")).endsWith('\n'); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return QFile::exists(record) && folder.read(QStringLiteral("opened.txt")).endsWith('\n'); }, 10000));
   EXPECT_EQ(folder.read(QStringLiteral("opened.txt")),
             QByteArray("http://127.0.0.1:8080/veltro/search.asp?key=%E7%94%B5%E5%BD%B1&a=1;b\n"));
   const QString log = folder.logText();
@@ -182,15 +196,18 @@ TEST(GuiFrontend, SaysSoWhenTheBrowserCannotBeStarted) {
     bool shown = false;
     gui.openAddress(address);
     qputenv("PATH", path);
-    whenModal([&](QWidget* modal) {
-      auto* box = dynamic_cast<SkinMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      QStringList texts;
-      for (const QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
-      EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(BrowserLauncher::failureText(address))) << texts.join('|').toStdString();
-      shown = true;
-      QTest::keyClick(box, Qt::Key_Return);
-    }, 10000);
+    whenModal(
+        [&](QWidget* modal) {
+          auto* box = dynamic_cast<SkinMessageBox*>(modal);
+          ASSERT_NE(box, nullptr);
+          QStringList texts;
+          for (const QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+          EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(BrowserLauncher::failureText(address)))
+              << texts.join('|').toStdString();
+          shown = true;
+          QTest::keyClick(box, Qt::Key_Return);
+        },
+        10000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 10000));
   }
   setFrontend(nullptr);

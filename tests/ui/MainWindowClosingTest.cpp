@@ -86,14 +86,12 @@ class MainWindowClosingTest : public SessionTest {
     };
   }
 
-  void holdAction(const QString& action) {
-    setSwitches({{QStringLiteral("hold"), QJsonObject{{action, 1.5}}}});
-  }
+  void holdAction(const QString& action) { setSwitches({{QStringLiteral("hold"), QJsonObject{{action, 1.5}}}}); }
 
   void holdHeadPicture() {
     DevService::control(QStringLiteral("fault"),
-                        QJsonDocument(QJsonObject{{QStringLiteral("path"), QStringLiteral("/upload/face/") + user +
-                                                                                 QStringLiteral(".gif")},
+                        QJsonDocument(QJsonObject{{QStringLiteral("path"),
+                                                   QStringLiteral("/upload/face/") + user + QStringLiteral(".gif")},
                                                   {QStringLiteral("mode"), QStringLiteral("delay")},
                                                   {QStringLiteral("delay"), 1.5},
                                                   {QStringLiteral("count"), 1}})

@@ -149,7 +149,7 @@ TEST_F(MainWindowTickTest, TheExperiencePanelOpensOnTheBarAndClosesOutside) {
   };
   const Case cases[] = {
       {1, 40, 1, 10, "升级所需点数:200", "升级加速：开", "预计升级时间:40分钟"},
-      {1, 40, 1, 30, "升级所需点数:200", "升级加速：开", "预计升级时间:25分钟"},  // the boost reaches it
+      {1, 40, 1, 30, "升级所需点数:200", "升级加速：开", "预计升级时间:25分钟"},   // the boost reaches it
       {2, 800, 1, 0, "升级所需点数:-80", "升级加速：关", "预计升级时间:-10分钟"},  // past the level
       {1, 235, 1, 0, "升级所需点数:05", "升级加速：关", "预计升级时间:01分钟"},
   };
@@ -269,7 +269,8 @@ TEST_F(MainWindowLinksTest, LinksButtonsAndSearchOpenTheirAddresses) {
   // sets of addresses, each once.
   QStringList gotUrls, expectedUrls;
   for (const QString& address : got) gotUrls << QUrl::fromEncoded(address.toUtf8()).toString(QUrl::FullyEncoded);
-  for (const QString& address : expected) expectedUrls << QUrl(address, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
+  for (const QString& address : expected)
+    expectedUrls << QUrl(address, QUrl::TolerantMode).toString(QUrl::FullyEncoded);
   gotUrls.sort();
   expectedUrls.sort();
   EXPECT_EQ(gotUrls, expectedUrls);
@@ -287,7 +288,8 @@ TEST_F(MainWindowLinksTest, DisabledMenuEntriesNeverReactAndHomeShowsTheMainPage
   EXPECT_TRUE(opened(0).isEmpty());
   EXPECT_EQ(window->menuBar()->Menu1(3)->pos(), QPoint(100 + 80 * 3, 39));
   QSignalSpy done(window->web(), &WebView::DownloadComplete);
-  EXPECT_TRUE(window->web()->url().toString() == SiteLinks::homePage() || waitForPage(window->web(), done, SiteLinks::homePage()));
+  EXPECT_TRUE(window->web()->url().toString() == SiteLinks::homePage() ||
+              waitForPage(window->web(), done, SiteLinks::homePage()));
 }
 
 TEST_F(MainWindowLinksTest, TheSearchBoxIsRevealedOnItsPlaceAndHiddenWhenLeftEmpty) {
@@ -394,7 +396,8 @@ TEST_F(MainWindowGoodsTest, TheItemsStillWorkAfterTheUploadFacesEditorPage) {
     clock.start();
     while (ui->boxes.size() < round && clock.elapsed() < 10000) EventWait::step();
   }
-  EXPECT_EQ(queriesOf(QStringLiteral("goodusebox.asp")), (QStringList{QStringLiteral("mid=1"), QStringLiteral("mid=1")}));
+  EXPECT_EQ(queriesOf(QStringLiteral("goodusebox.asp")),
+            (QStringList{QStringLiteral("mid=1"), QStringLiteral("mid=1")}));
 }
 
 TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
@@ -409,8 +412,8 @@ TEST_F(MainWindowGoodsTest, OnlyTheListedItemsOfTheExactAddressAreBound) {
 
   // Another spelling or a query is another page: nothing is bound, the panel stays.
   setSwitches({{QStringLiteral("goods_ids"), QStringLiteral("1,2,3,")}});
-  for (const QString& other : {Variable::ClientBase() + QStringLiteral("MyWuPing.asp"),
-                               SiteLinks::goodsPage() + QStringLiteral("?page=2")}) {
+  for (const QString& other :
+       {Variable::ClientBase() + QStringLiteral("MyWuPing.asp"), SiteLinks::goodsPage() + QStringLiteral("?page=2")}) {
     SCOPED_TRACE(other.toStdString());
     show(other);
     EXPECT_EQ(GoodsBinding::bind(*window->web()), 0);

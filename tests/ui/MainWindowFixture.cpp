@@ -57,9 +57,11 @@ bool MainWindowTest::waitForFile(const QString& path, int limitMs) const {
 }
 
 void MainWindowTest::recordingProgram(const QString& name) const {
-  const QString script = QStringLiteral("#!/bin/sh\nout=\"$(dirname \"$0\")/%1.args\"\n"
-                                        "{ for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
-                                        "mv \"$out.part\" \"$out\"\n").arg(name);
+  const QString script = QStringLiteral(
+                             "#!/bin/sh\nout=\"$(dirname \"$0\")/%1.args\"\n"
+                             "{ for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.part\"\n"
+                             "mv \"$out.part\" \"$out\"\n")
+                             .arg(name);
   folder->write(name, script.toUtf8());
   QFile::setPermissions(folder->file(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -15,8 +15,7 @@
 // the window client does (what the banner held after each line is kept).
 class WindowFrontend final : public ForwardingFrontend {
  public:
-  WindowFrontend(ScriptedFrontend& script, btn_loginout& window)
-      : ForwardingFrontend(script), window_(window) {}
+  WindowFrontend(ScriptedFrontend& script, btn_loginout& window) : ForwardingFrontend(script), window_(window) {}
   void statusBanner(const QString& text) override {
     inner_.statusBanner(text);
     window_.showMsg(text);

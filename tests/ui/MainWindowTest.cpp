@@ -21,9 +21,12 @@
 namespace {
 
 const QStringList kAllBanners = {
-    QStringLiteral("正在登录，请稍候...."),     QStringLiteral("登录OK."),
-    QStringLiteral("读取设置，请稍候...."),     QStringLiteral("正在读取用户信息，请稍候...."),
-    QStringLiteral("正在下载头像，请稍候...."), QStringLiteral("正在检查更新，请稍候...."),
+    QStringLiteral("正在登录，请稍候...."),
+    QStringLiteral("登录OK."),
+    QStringLiteral("读取设置，请稍候...."),
+    QStringLiteral("正在读取用户信息，请稍候...."),
+    QStringLiteral("正在下载头像，请稍候...."),
+    QStringLiteral("正在检查更新，请稍候...."),
     QStringLiteral("OK"),
 };
 
@@ -125,7 +128,7 @@ TEST_F(MainWindowLoginTest, LogoutByThePicturesSendsKeepAliveAndLogout) {
   EXPECT_EQ(window->txt_exp()->text(), QStringLiteral("未登陆"));
   EXPECT_FALSE(window->MenuEnabled(1));
   EXPECT_FALSE(window->MenuEnabled(4));
-  EXPECT_EQ(window->loginPanel()->nologintext(0)->text(), user);  // the name stays
+  EXPECT_EQ(window->loginPanel()->nologintext(0)->text(), user);    // the name stays
   EXPECT_EQ(window->loginPanel()->pass(0)->pos(), QPoint(57, 82));  // beside its label again
   EXPECT_EQ(Variable::pMode, 1);
 }
@@ -157,7 +160,8 @@ TEST_F(MainWindowLoginTest, AnotherVersionStartsTheUpdaterAndEndsWithoutLogout) 
   EXPECT_EQ(ui->notices, QStringList{QStringLiteral("发现新的版本 9.9.9")});
   ASSERT_TRUE(waitForFile(folder->file(QStringLiteral("update.bin.args"))));
   EXPECT_EQ(recordedArguments(QStringLiteral("update.bin")),
-            (QStringList{folder->file(QStringLiteral("update.bin")), Variable::ClientBase() + QStringLiteral("update/veltro.exe")}));
+            (QStringList{folder->file(QStringLiteral("update.bin")),
+                         Variable::ClientBase() + QStringLiteral("update/veltro.exe")}));
   EXPECT_FALSE(actions().contains(QStringLiteral("Logout")));
   window->close();  // the end sends nothing more either
   EXPECT_FALSE(actions().contains(QStringLiteral("Logout")));
@@ -209,7 +213,8 @@ TEST_F(MainWindowLoginTest, EnteringThePasswordBoxReplacesTheRememberedDigest) {
   EXPECT_EQ(Variable::pMode, 0);
   QTest::keyClicks(box, QStringLiteral("another"));
   QTest::mouseClick(window->loginPanel()->Btn_login(), Qt::LeftButton);
-  EXPECT_EQ(sentPassword(queriesOf(QStringLiteral("server.asp"), QStringLiteral("login"))), digestOf(QStringLiteral("another")));
+  EXPECT_EQ(sentPassword(queriesOf(QStringLiteral("server.asp"), QStringLiteral("login"))),
+            digestOf(QStringLiteral("another")));
 }
 
 TEST_F(MainWindowLoginTest, TheRememberBoxTogglesAndItsLabelIsBoldWhileHeld) {
@@ -260,7 +265,8 @@ TEST_F(MainWindowTest, TheLoginPanelsButtonsAndPasswordBoxAsDrawn) {
     double points;
     bool bold;
   };
-  const Case cases[] = {{panel->Btn_login(), 10.5, true}, {panel->btn_reg(), 9, false}, {panel->btn_repass(), 9, false}};
+  const Case cases[] = {
+      {panel->Btn_login(), 10.5, true}, {panel->btn_reg(), 9, false}, {panel->btn_repass(), 9, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button->Caption().toStdString());
     EXPECT_DOUBLE_EQ(c.button->Font().pointSizeF(), c.points);

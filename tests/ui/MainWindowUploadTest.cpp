@@ -95,9 +95,7 @@ class MainWindowUploadTest : public ServiceTest {
     ServiceTest::TearDown();
   }
 
-  WebElement editorArea() {
-    return window->web()->Document().getElementById(QStringLiteral("posteditor_textarea"));
-  }
+  WebElement editorArea() { return window->web()->Document().getElementById(QStringLiteral("posteditor_textarea")); }
   QString makeNamedFile(const QString& name, qint64 size) const {
     return TasksTest::makeFile(name, size, QRandomGenerator::global()->generate());
   }

@@ -48,7 +48,11 @@ class MenuSelectTest : public ::testing::Test {
   TestFolder folder;
 };
 
-struct Spot { int item; int left; int top; };
+struct Spot {
+  int item;
+  int left;
+  int top;
+};
 struct LayoutCase {
   const char* name;
   qint16 count;
@@ -63,14 +67,46 @@ struct LayoutCase {
 
 TEST_F(MenuSelectTest, LaysItemsOutOnTheGrid) {
   const LayoutCase cases[] = {
-      {"three items in one column at the minimum width", 3, 0, 20, 0, 3, 3, 1, 1800, 1380, 1200, 180,
+      {"three items in one column at the minimum width",
+       3,
+       0,
+       20,
+       0,
+       3,
+       3,
+       1,
+       1800,
+       1380,
+       1200,
+       180,
        {{1, 180, 480}, {2, 180, 780}, {3, 180, 1080}}},
-      {"25 categories in columns of 18", 18, 0, 20, 0, 25, 18, 2, 2760, 5880, 1200, 180,
+      {"25 categories in columns of 18",
+       18,
+       0,
+       20,
+       0,
+       25,
+       18,
+       2,
+       2760,
+       5880,
+       1200,
+       180,
        {{1, 180, 480}, {18, 180, 5580}, {19, 1500, 480}, {25, 1500, 2280}}},
-      {"rows first with three columns, default item size", 3, 1, 0, 0, 7, 3, 3, 4800, 1380, 1440, 180,
+      {"rows first with three columns, default item size",
+       3,
+       1,
+       0,
+       0,
+       7,
+       3,
+       3,
+       4800,
+       1380,
+       1440,
+       180,
        {{1, 180, 480}, {3, 3300, 480}, {4, 180, 780}, {7, 180, 1080}}},
-      {"more rows than items are lowered to the count", 10, 0, 20, 0, 4, 4, 1, 1800, 1680, 1200, 180,
-       {{4, 180, 1380}}},
+      {"more rows than items are lowered to the count", 10, 0, 20, 0, 4, 4, 1, 1800, 1680, 1200, 180, {{4, 180, 1380}}},
       {"no count: sized for one cell", 0, 0, 20, 5, 0, 1, 1, 1800, 900, 1200, 300, {}},
   };
   for (const LayoutCase& c : cases) {
@@ -129,7 +165,10 @@ TEST_F(MenuSelectTest, SetItemFillsTheNextSlotAndIgnoresIndexesBeyondTheCount) {
 }
 
 TEST_F(MenuSelectTest, ClickGivesTheValueOrMinusOneForClose) {
-  struct Case { int clicked; QVariant expected; };
+  struct Case {
+    int clicked;
+    QVariant expected;
+  };
   for (const Case& c : {Case{2, QVariant(1)}, Case{3, QVariant(2)}, Case{1, QVariant(0)}, Case{0, QVariant(-1)}}) {
     MenuChoice = QStringLiteral("stale");
     auto menu = storageMenu();
@@ -201,12 +240,12 @@ TEST_F(MenuSelectTest, ClosesEmptyWhenAnotherWindowTakesActivation) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isActiveWindow(); }, 5000));
     activated = true;
     // A window of another program takes the focus, as a click elsewhere on the desktop would.
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+700"),
-                                             QStringLiteral("-title"), QStringLiteral("menu-focus-probe"),
-                                             QStringLiteral("probe")});
-    focus.start(QStringLiteral("timeout"), {QStringLiteral("10"), QStringLiteral("xdotool"), QStringLiteral("search"),
-                                            QStringLiteral("--sync"), QStringLiteral("--name"),
-                                            QStringLiteral("menu-focus-probe"), QStringLiteral("windowfocus")});
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("+700+700"), QStringLiteral("-title"),
+                 QStringLiteral("menu-focus-probe"), QStringLiteral("probe")});
+    focus.start(QStringLiteral("timeout"),
+                {QStringLiteral("10"), QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--sync"),
+                 QStringLiteral("--name"), QStringLiteral("menu-focus-probe"), QStringLiteral("windowfocus")});
   });
   QTimer guard;
   guard.setSingleShot(true);
@@ -226,12 +265,13 @@ TEST_F(MenuSelectTest, ClosesEmptyWhenAnotherWindowTakesActivation) {
 }
 
 TEST_F(MenuSelectTest, ColourComesFromTheStoredSetting) {
-  struct Case { const char* stored; QColor expected; };
+  struct Case {
+    const char* stored;
+    QColor expected;
+  };
   const Case cases[] = {
-      {nullptr, titleBarColour()},
-      {"&H00A07814&", QColor(0x14, 0x78, 0xA0)},
-      {"255", QColor(255, 0, 0)},
-      {"&H80000008", VbColor::toColor(0x80000008u)},
+      {nullptr, titleBarColour()},        {"&H00A07814&", QColor(0x14, 0x78, 0xA0)},
+      {"255", QColor(255, 0, 0)},         {"&H80000008", VbColor::toColor(0x80000008u)},
       {"not a colour", titleBarColour()},
   };
   for (const Case& c : cases) {

@@ -54,7 +54,8 @@ void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widg
 
 // A mouse event with the pointer at `global`, delivered to the bar.
 void sendMouse(QWidget* bar, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(bar->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                    Qt::NoModifier);
   QApplication::sendEvent(bar, &event);
 }
 
@@ -169,8 +170,8 @@ class MinFrameTest : public TaskRunnerTest {
   }
   // Merges per-account switches of the dev service into the test's account.
   void setSwitches(const QJsonObject& switches) {
-    const QJsonObject wanted{{QStringLiteral("user"), user}, {QStringLiteral("merge"), true},
-                           {QStringLiteral("switches"), switches}};
+    const QJsonObject wanted{
+        {QStringLiteral("user"), user}, {QStringLiteral("merge"), true}, {QStringLiteral("switches"), switches}};
     DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
   }
   // How many requests for the page (and the server.asp action) the service saw from the account.
@@ -180,12 +181,16 @@ class MinFrameTest : public TaskRunnerTest {
     for (const auto& value : QJsonDocument::fromJson(HttpSession::instance().get(address, {}).body).array()) {
       const QJsonObject r = value.toObject();
       if (!r[QStringLiteral("path")].toString().endsWith(QLatin1Char('/') + page, Qt::CaseInsensitive)) continue;
-      if (!action.isEmpty() && !r[QStringLiteral("query")].toString().startsWith(QStringLiteral("action=") + action + QLatin1Char('&'))) continue;
+      if (!action.isEmpty() &&
+          !r[QStringLiteral("query")].toString().startsWith(QStringLiteral("action=") + action + QLatin1Char('&')))
+        continue;
       ++count;
     }
     return count;
   }
-  int fillWidth() const { return bar->MinImg(MinFrame::Fill)->isVisible() || !bar->isVisible() ? bar->MinImg(MinFrame::Fill)->width() : 0; }
+  int fillWidth() const {
+    return bar->MinImg(MinFrame::Fill)->isVisible() || !bar->isVisible() ? bar->MinImg(MinFrame::Fill)->width() : 0;
+  }
 
   std::unique_ptr<TestHost> host;
   QPointer<MinFrame> bar;
@@ -231,12 +236,21 @@ TEST(MiniBarPlacementTest, ADropSnapsToTheTopAndToANearEdge) {
   // A second screen at 1280, 320 pixels wide (4800 twips): too narrow for both rules.
   const MiniBarPlacement::ScreenArea narrow = area(1280, 0, 320, 240);
   const Case cases[] = {
-      {400, 300, plain, 0, -30},          {500, 0, plain, 0, -30},         {501, -30, plain, 501, -30},
-      {600, 2000, plain, 600, -30},       {-900, 10, plain, 0, -30},       {10434, 45, plain, 10434, -30},
-      {10435, 45, plain, 10935, -30},     {14000, 0, plain, 10935, -30},   {20000, 0, plain, 10935, -30},
+      {400, 300, plain, 0, -30},
+      {500, 0, plain, 0, -30},
+      {501, -30, plain, 501, -30},
+      {600, 2000, plain, 600, -30},
+      {-900, 10, plain, 0, -30},
+      {10434, 45, plain, 10434, -30},
+      {10435, 45, plain, 10935, -30},
+      {14000, 0, plain, 10935, -30},
+      {20000, 0, plain, 10935, -30},
       // Never over the panel, never over the dock: the area's edges are the snap edges.
-      {1000, 0, panelled, 960, 450},      {1461, 0, panelled, 1461, 450},  {0, 300, panelled, 960, 450},
-      {10434, -30, panelled, 10434, 450}, {10435, 0, panelled, 10935, 450},
+      {1000, 0, panelled, 960, 450},
+      {1461, 0, panelled, 1461, 450},
+      {0, 300, panelled, 960, 450},
+      {10434, -30, panelled, 10434, 450},
+      {10435, 0, panelled, 10935, 450},
       // The right edge wins, so the restore icon stays on the screen.
       {19500, 0, narrow, 19200 + 4800 - 4425, -30},
   };
@@ -311,7 +325,12 @@ TEST_F(MinFrameTest, TheFillFollowsTheShareAndStaysWithinTheTrack) {
     double value;
     int width;
   };
-  const Case cases[] = {{-1, 0}, {2, 147}, {0, 0}, {1, 147}, {1.0 / 3, 49}, {std::numeric_limits<double>::quiet_NaN(), 0},
+  const Case cases[] = {{-1, 0},
+                        {2, 147},
+                        {0, 0},
+                        {1, 147},
+                        {1.0 / 3, 49},
+                        {std::numeric_limits<double>::quiet_NaN(), 0},
                         {std::numeric_limits<double>::infinity(), 147}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -440,7 +459,8 @@ TEST_F(MinFrameTest, NoticeClicksOpenTheirPageAndClearTheirFlag) {
   stopTimers();
   const QString bin = folder->file(QStringLiteral("bin"));
   const QString record = folder->file(QStringLiteral("opened.txt"));
-  folder->write(QStringLiteral("bin/xdg-open"), QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+  folder->write(QStringLiteral("bin/xdg-open"),
+                QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
   QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", (bin + QStringLiteral(":")).toUtf8() + path);
@@ -533,8 +553,13 @@ TEST_F(MinFrameTest, ADragEndsAtTheTopEdgeAndSnapsNearTheSides) {
   };
   // 400 twips are 26.7 pixels, 600 are 40; the right edge's zone starts 500 twips (33.3 pixels) before
   // the bar would touch it.
-  const Case cases[] = {{27, 0}, {40, 40}, {-50, 0}, {300, 300}, {flushRight - 34, flushRight - 34},
-                        {flushRight - 33, flushRight}, {flushRight + 80, flushRight}};
+  const Case cases[] = {{27, 0},
+                        {40, 40},
+                        {-50, 0},
+                        {300, 300},
+                        {flushRight - 34, flushRight - 34},
+                        {flushRight - 33, flushRight},
+                        {flushRight + 80, flushRight}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropLeft);
     const QPoint grab = bar->mapToGlobal(QPoint(20, 10));
@@ -556,10 +581,10 @@ TEST_F(MinFrameTest, TicksThatArriveDuringARequestAreSkipped) {
   showBar();
   bar->showMsg(QStringLiteral("您有4未读消息。"));
   const QString path = QStringLiteral("/minibar-") + user + QStringLiteral("/slow");
-  DevService::control(QStringLiteral("page"),
-                      QJsonDocument(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("body"), QStringLiteral("x")},
-                                                {QStringLiteral("delay"), 0.3}})
-                          .toJson());
+  DevService::control(QStringLiteral("page"), QJsonDocument(QJsonObject{{QStringLiteral("path"), path},
+                                                                        {QStringLiteral("body"), QStringLiteral("x")},
+                                                                        {QStringLiteral("delay"), 0.3}})
+                                                  .toJson());
   bool busy = false;
   qint16 ticksDuring = -1;
   bool iconDuring = false;
@@ -713,11 +738,13 @@ class MinFrameUnderWindowManagerTest : public MinFrameTest {
         .toStdString();
   }
   // Where the X server has the bar and where Qt has it: both must be `place`.
-  bool placedAt(QPoint place) const { return WindowManager::placeOnScreen(bar->winId()) == place && bar->pos() == place; }
+  bool placedAt(QPoint place) const {
+    return WindowManager::placeOnScreen(bar->winId()) == place && bar->pos() == place;
+  }
   testing::Message where() const {
     const QPoint onScreen = WindowManager::placeOnScreen(bar->winId());
-    return testing::Message() << "on the screen at " << onScreen.x() << "," << onScreen.y() << ", for Qt at " << bar->x()
-                              << "," << bar->y();
+    return testing::Message() << "on the screen at " << onScreen.x() << "," << onScreen.y() << ", for Qt at "
+                              << bar->x() << "," << bar->y();
   }
   // Shown and exposed, the bar is at `place` for Qt too, whether or not anything activates it;
   // activation keeps it there (the top edge of its own place, not of one it was wrongly told).
@@ -742,9 +769,10 @@ class TopPanel {
     panel_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     panel_.setGeometry(0, 0, width, height);
     const QString strut = QStringLiteral("0, 0, %1, 0, 0, 0, 0, 0, 0, %2, 0, 0").arg(height).arg(width - 1);
-    QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel_.winId()), QStringLiteral("-f"),
-                                               QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
-                                               QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut});
+    QProcess::execute(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(panel_.winId()), QStringLiteral("-f"),
+                       QStringLiteral("_NET_WM_STRUT_PARTIAL"), QStringLiteral("32c"), QStringLiteral("-set"),
+                       QStringLiteral("_NET_WM_STRUT_PARTIAL"), strut});
     panel_.show();
   }
   void close() { panel_.close(); }

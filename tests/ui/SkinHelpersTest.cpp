@@ -13,9 +13,12 @@
 namespace {
 
 TEST(Twips, FifteenToAPixelRoundingToTheNearest) {
-  struct Case { double twips; int px; };
-  for (const Case& c : {Case{0, 0}, Case{15, 1}, Case{11340, 756}, Case{7380, 492}, Case{7, 0},
-                        Case{8, 1}, Case{4425, 295}, Case{-30, -2}, Case{7435.8, 496}}) {
+  struct Case {
+    double twips;
+    int px;
+  };
+  for (const Case& c : {Case{0, 0}, Case{15, 1}, Case{11340, 756}, Case{7380, 492}, Case{7, 0}, Case{8, 1},
+                        Case{4425, 295}, Case{-30, -2}, Case{7435.8, 496}}) {
     EXPECT_EQ(Twips::toPx(c.twips), c.px) << c.twips;
   }
   EXPECT_EQ(Twips::rect(7680, 3000, 2850, 2550), QRect(512, 200, 190, 170));
@@ -32,10 +35,13 @@ TEST(VbColor, BlueGreenRedOrderAndSystemColours) {
 }
 
 TEST(VbColor, ParsesStoredForms) {
-  struct Case { const char* text; std::optional<quint32> value; };
-  for (const Case& c : {Case{"&H80000002", 0x80000002u}, Case{"&h00a07814&", 0x00A07814u},
-                        Case{" 255 ", 255u}, Case{"-2147483646", 0x80000002u}, Case{"red", std::nullopt},
-                        Case{"", std::nullopt}, Case{"&H", std::nullopt}, Case{"&HXYZ", std::nullopt}}) {
+  struct Case {
+    const char* text;
+    std::optional<quint32> value;
+  };
+  for (const Case& c : {Case{"&H80000002", 0x80000002u}, Case{"&h00a07814&", 0x00A07814u}, Case{" 255 ", 255u},
+                        Case{"-2147483646", 0x80000002u}, Case{"red", std::nullopt}, Case{"", std::nullopt},
+                        Case{"&H", std::nullopt}, Case{"&HXYZ", std::nullopt}}) {
     EXPECT_EQ(VbColor::parse(QString::fromUtf8(c.text)), c.value) << c.text;
   }
 }
@@ -46,7 +52,8 @@ TEST(Fonts, ChineseFacesRenderWithAnInstalledCjkFace) {
   const QFontMetrics metrics(song);
   for (const QChar ch : QStringLiteral("网络存储专家登录")) EXPECT_TRUE(metrics.inFont(ch)) << int(ch.unicode());
   const QString family = QFontInfo(song).family();
-  EXPECT_TRUE(family.contains(QStringLiteral("CJK")) || family.contains(QStringLiteral("WenQuanYi"))) << family.toStdString();
+  EXPECT_TRUE(family.contains(QStringLiteral("CJK")) || family.contains(QStringLiteral("WenQuanYi")))
+      << family.toStdString();
 }
 
 }  // namespace

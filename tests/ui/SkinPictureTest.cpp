@@ -62,7 +62,10 @@ TEST(SkinResources, EveryPictureIsAValidSvgWithItsWordsOutlined) {
 }
 
 TEST(SkinPicture, RendersAtTheDevicePixelRatio) {
-  struct Case { qreal ratio; QSize device; };
+  struct Case {
+    qreal ratio;
+    QSize device;
+  };
   for (const Case& c : {Case{1.0, {480, 36}}, Case{2.0, {960, 72}}, Case{1.5, {720, 54}}}) {
     const QPixmap pm = SkinPicture::pixmap(kBanner, QSize(480, 36), c.ratio);
     EXPECT_EQ(pm.size(), c.device) << c.ratio;
@@ -140,12 +143,16 @@ QByteArray doc(const char* body) {
 
 TEST(SvgTextOutliner, WordsBecomePathsWhereTheTextWas) {
   SvgTextOutliner outliner(kFamily, kFamily);
-  struct Case { const char* body; int left, right; };
+  struct Case {
+    const char* body;
+    int left, right;
+  };
   // The same word, anchored at its start, middle and end, lands where the anchor puts it.
-  for (const Case& c : {Case{"<text x=\"10\" y=\"30\" font-size=\"20\" fill=\"#000\">网络存储</text>", 10, 90},
-                        Case{"<text x=\"100\" y=\"30\" font-size=\"20\" text-anchor=\"middle\">网络存储</text>", 60, 140},
-                        Case{"<text x=\"190\" y=\"30\" font-size=\"20\" text-anchor=\"end\">网络存储</text>", 110, 190},
-                        Case{"<g font-size=\"20\"><text x=\"10\" y=\"30\">网络存储</text></g>", 10, 90}}) {
+  for (const Case& c :
+       {Case{"<text x=\"10\" y=\"30\" font-size=\"20\" fill=\"#000\">网络存储</text>", 10, 90},
+        Case{"<text x=\"100\" y=\"30\" font-size=\"20\" text-anchor=\"middle\">网络存储</text>", 60, 140},
+        Case{"<text x=\"190\" y=\"30\" font-size=\"20\" text-anchor=\"end\">网络存储</text>", 110, 190},
+        Case{"<g font-size=\"20\"><text x=\"10\" y=\"30\">网络存储</text></g>", 10, 90}}) {
     const QByteArray out = outliner.outline(doc(c.body));
     ASSERT_FALSE(out.isEmpty()) << outliner.error().toStdString();
     EXPECT_FALSE(out.contains("<text")) << c.body;
@@ -160,8 +167,8 @@ TEST(SvgTextOutliner, WordsBecomePathsWhereTheTextWas) {
 
 TEST(SvgTextOutliner, KeepsEverythingElseAndRefusesNestedText) {
   SvgTextOutliner outliner(kFamily, kFamily);
-  const QByteArray out = outliner.outline(
-      doc("<!-- a note --><rect width=\"5\" height=\"5\" fill=\"#1478a0\"/><text id=\"t\" opacity=\"0.5\" x=\"0\" y=\"20\">A&amp;B</text>"));
+  const QByteArray out = outliner.outline(doc(
+      "<!-- a note --><rect width=\"5\" height=\"5\" fill=\"#1478a0\"/><text id=\"t\" opacity=\"0.5\" x=\"0\" y=\"20\">A&amp;B</text>"));
   EXPECT_TRUE(out.contains("<rect width=\"5\" height=\"5\" fill=\"#1478a0\"/>")) << out.toStdString();
   EXPECT_TRUE(out.contains("<!-- a note -->"));
   EXPECT_TRUE(out.contains("id=\"t\""));

@@ -102,9 +102,12 @@ TEST_F(StatusBannerLoginTest, TheLoginRunsUnderTheSlideAndTheLastLineStaysThreeT
   ASSERT_EQ(result.outcome, LoginOutcome::LoggedIn);
 
   const QStringList expected = {
-      QStringLiteral("正在登录，请稍候...."),     QStringLiteral("登录OK."),
-      QStringLiteral("读取设置，请稍候...."),     QStringLiteral("正在读取用户信息，请稍候...."),
-      QStringLiteral("正在下载头像，请稍候...."), QStringLiteral("正在检查更新，请稍候...."),
+      QStringLiteral("正在登录，请稍候...."),
+      QStringLiteral("登录OK."),
+      QStringLiteral("读取设置，请稍候...."),
+      QStringLiteral("正在读取用户信息，请稍候...."),
+      QStringLiteral("正在下载头像，请稍候...."),
+      QStringLiteral("正在检查更新，请稍候...."),
       QStringLiteral("OK"),
   };
   ASSERT_EQ(front.shown.size(), size_t(expected.size()));

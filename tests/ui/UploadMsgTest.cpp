@@ -38,8 +38,10 @@ TEST(UploadMsg, ModalUntilClosedAndASecondMessageOnlyReplacesTheText) {
 TEST(UploadMsg, MarkupShowsAsTextAndALongNoticeScrollsToItsEnd) {
   Fonts::installSubstitutions();
   upload_msg notice;
-  const QString markup = QStringLiteral("<font color=red size=7>维护</font><img src=\"file:///usr/share/pixmaps/debian-logo.png\">");
-  const QString longNotice = QStringLiteral("今晚二十三点起服务器维护，期间无法登录和上传。").repeated(30) + QStringLiteral("完。");
+  const QString markup =
+      QStringLiteral("<font color=red size=7>维护</font><img src=\"file:///usr/share/pixmaps/debian-logo.png\">");
+  const QString longNotice =
+      QStringLiteral("今晚二十三点起服务器维护，期间无法登录和上传。").repeated(30) + QStringLiteral("完。");
   whenModal([&](QWidget*) {
     QLabel* label = notice.label();
     const int width = notice.labelArea()->viewport()->width();

@@ -24,7 +24,8 @@
 
 inline constexpr int kEditorPage = 109;  // the program's resource of the editor page
 inline const QString kDone = QStringLiteral("结束了一个任务，刷新列表....");
-inline const QString kFileViewNotice = QStringLiteral("已存在的文件，您可以继续上传，但是文件被下载时您将不会获得任何金币。\r\n");
+inline const QString kFileViewNotice =
+    QStringLiteral("已存在的文件，您可以继续上传，但是文件被下载时您将不会获得任何金币。\r\n");
 
 // The labels a menu shows, in slot order (hidden slotCount left out).
 inline QStringList shownItems(MenuSelect* menu) {
@@ -37,7 +38,8 @@ inline QStringList shownItems(MenuSelect* menu) {
 
 // Clicks the item with that text (the close item for "关闭") of the menu that opens next, then
 // runs then (for the menu after it).
-inline void chooseInMenu(const QString& text, std::function<void(MenuSelect*)> look = {}, std::function<void()> then = {}) {
+inline void chooseInMenu(const QString& text, std::function<void(MenuSelect*)> look = {},
+                         std::function<void()> then = {}) {
   whenModal([=](QWidget* modal) {
     auto* menu = dynamic_cast<MenuSelect*>(modal);
     ASSERT_TRUE(menu) << "not a menu: " << modal->metaObject()->className();
@@ -95,9 +97,7 @@ class UploadPanelTest : public ServiceTest {
   QString makeFile(const QString& name, qint64 size) const {
     return TasksTest::makeFile(name, size, QRandomGenerator::global()->generate());
   }
-  WebElement editorArea() {
-    return host->web()->Document().getElementById(QStringLiteral("posteditor_textarea"));
-  }
+  WebElement editorArea() { return host->web()->Document().getElementById(QStringLiteral("posteditor_textarea")); }
 
   // Picks path through the file dialog.
   void pick(const QString& path) {
@@ -126,4 +126,3 @@ class UploadPanelTest : public ServiceTest {
   QString helperText;
   QStringList statuses;
 };
-

@@ -94,7 +94,8 @@ TEST_F(UploadPanelTest, EachRefusalOfThePickShowsItsMessageAndDropsTheTask) {
   const QList<Refusal> cases = {
       {"long name", QString(67, QChar(u'长')) + QStringLiteral(".txt"), 10, QStringLiteral("文件名长度须在70字以内")},
       {"blocked word", QStringLiteral("病毒样本.txt"), 10, QStringLiteral("\r\n文件名含有被禁止的字符串：,病毒")},
-      {"split archive", QStringLiteral("Song.PART1.RAR"), 1000, QStringLiteral("\r\n压缩包分卷太小。\r\n压缩分卷不能小于50MB。")},
+      {"split archive", QStringLiteral("Song.PART1.RAR"), 1000,
+       QStringLiteral("\r\n压缩包分卷太小。\r\n压缩分卷不能小于50MB。")},
       {"empty file", QStringLiteral("empty.txt"), 0, QStringLiteral("\r\n文件大小为0")},
       {"wrong type", QStringLiteral("page.PHP"), 10, QStringLiteral("不允许上传的文件类型")},
   };
@@ -176,10 +177,12 @@ TEST_F(UploadPanelTest, ALockWithoutPasswordStoresTheFileShared) {
 }
 
 TEST_F(UploadPanelTest, ACategoryListWithAnEmptyEntryKeepsThePositions) {
-  const QJsonObject wanted{{QStringLiteral("user"), user}, {QStringLiteral("merge"), true},
-                           {QStringLiteral("switches"),
-                            QJsonObject{{QStringLiteral("ptypes"), QJsonArray{QStringLiteral("1,2,3"), QStringLiteral("音乐,,电影")}},
-                                        {QStringLiteral("mtypes"), QJsonArray{QStringLiteral("7,8,9"), QStringLiteral("甲,,丙")}}}}};
+  const QJsonObject wanted{
+      {QStringLiteral("user"), user},
+      {QStringLiteral("merge"), true},
+      {QStringLiteral("switches"),
+       QJsonObject{{QStringLiteral("ptypes"), QJsonArray{QStringLiteral("1,2,3"), QStringLiteral("音乐,,电影")}},
+                   {QStringLiteral("mtypes"), QJsonArray{QStringLiteral("7,8,9"), QStringLiteral("甲,,丙")}}}}};
   DevService::control(QStringLiteral("account"), QJsonDocument(wanted).toJson());
   pick(makeFile(QStringLiteral("film.avi"), 10));
   QStringList primaryItems, secondaryItems;
@@ -373,7 +376,8 @@ TEST_F(UploadPanelTest, StopDuringATransferThenStartResumes) {
   panel().Image7_Click();
   // The stop shows before the connection's goodbyes, which may wait on the server.
   ASSERT_GE(clickedAt, 0);
-  EXPECT_EQ(statuses.mid(clickedAt).value(0), QStringLiteral("用户停止了上传任务。")) << statuses.mid(clickedAt).join(u'|').toStdString();
+  EXPECT_EQ(statuses.mid(clickedAt).value(0), QStringLiteral("用户停止了上传任务。"))
+      << statuses.mid(clickedAt).join(u'|').toStdString();
   EXPECT_FALSE(seenAtTheEnd.mid(clickedAt).contains(QStringLiteral("主连接已断开.")));
   EXPECT_EQ(statuses.count(QStringLiteral("用户停止了上传任务。")), 1);
   EXPECT_FALSE(host->runner()->UpLoading());

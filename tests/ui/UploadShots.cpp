@@ -20,9 +20,10 @@ class UploadShots : public UploadPanelTest {
     const QString dir = qEnvironmentVariable("VELTRO_SHOTS_DIR", QStringLiteral(VELTRO_SOURCE_DIR "/docs/screenshots"));
     const QString out = dir + QStringLiteral("/upload-") + name + QStringLiteral(".png");
     const int status = QProcess::execute(
-        QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                                   QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                                   QStringLiteral("+repage"), out});
+        QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+         QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+         QStringLiteral("+repage"), out});
     ASSERT_EQ(status, 0) << "import failed for " << out.toStdString();
     printf("%s\n", qPrintable(out));
   }
@@ -41,7 +42,8 @@ class UploadShots : public UploadPanelTest {
   QRect withMenu(QWidget* menu) const { return host->frameGeometry().united(menu->frameGeometry()); }
 
   void chooseFile() {
-    helperText = QStringLiteral("[b]周杰伦[/b] 2004 年专辑《七里香》的同名主打歌。\n[list][*]作曲：周杰伦[*]作词：方文山[/list]");
+    helperText = QStringLiteral(
+        "[b]周杰伦[/b] 2004 年专辑《七里香》的同名主打歌。\n[list][*]作曲：周杰伦[*]作词：方文山[/list]");
     pick(makeFile(QStringLiteral("周杰伦-七里香.mp3"), 6 << 20));
     ui->inputNext(QStringLiteral("veltro"));
     chooseInMenu(QStringLiteral("加锁"));
@@ -54,7 +56,8 @@ TEST_F(UploadShots, Faces) {
   panel().RefreshMession();
   chooseFile();
 
-  chooseInMenu(QStringLiteral("私藏"), [this](MenuSelect* menu) { shoot(QStringLiteral("menu-storage"), withMenu(menu)); });
+  chooseInMenu(QStringLiteral("私藏"),
+               [this](MenuSelect* menu) { shoot(QStringLiteral("menu-storage"), withMenu(menu)); });
   panel().Image2_Click();
   ui->inputNext(QStringLiteral("veltro"));
   chooseInMenu(QStringLiteral("加锁"));

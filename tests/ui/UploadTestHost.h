@@ -26,7 +26,10 @@ class UploadTestHost final : public QWidget, public UploadPanelHost {
   void showMsg(const QString& msg) override { banners << msg; }
   void Web_Face2() override;
   void Home_Face() override {}
-  void transferEnded() override { ++transfersEnded; lastSendBytes_ = 0; }
+  void transferEnded() override {
+    ++transfersEnded;
+    lastSendBytes_ = 0;
+  }
 
   frm_upload& panel() { return *panel_; }
   QWidget* webBackground() const { return webBg_; }

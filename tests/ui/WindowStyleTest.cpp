@@ -85,14 +85,19 @@ TEST(SetTransparent, KeyColourIsSeeThroughAndLetsClicksPass) {
 
   // The mask follows the drawing.
   layered.shiftSquare(30);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sameRegion(layered.windowHandle()->mask(), QRegion(layered.square())); }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return sameRegion(layered.windowHandle()->mask(), QRegion(layered.square())); }, 5000));
 }
 
 TEST(SetTransparent, OpacityAndTheLimitOf256) {
-  struct Case { qint16 alpha; bool applies; double opacity; };
+  struct Case {
+    qint16 alpha;
+    bool applies;
+    double opacity;
+  };
   const Case cases[] = {
-      {240, true, 240.0 / 255.0}, {255, true, 1.0}, {0, true, 1.0}, {1, true, 1.0 / 255.0},
-      {256, false, 1.0}, {300, false, 1.0}, {-1, false, 1.0}, {32767, false, 1.0},
+      {240, true, 240.0 / 255.0}, {255, true, 1.0},  {0, true, 1.0},   {1, true, 1.0 / 255.0},
+      {256, false, 1.0},          {300, false, 1.0}, {-1, false, 1.0}, {32767, false, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);

@@ -32,7 +32,7 @@ TEST(UpdateAddress, HostPathAndPort) {
        "/veltro/client/update/veltro.exe", 80},
       {"http://127.0.0.1:8080/t/x/veltro.exe", "127.0.0.1", "/t/x/veltro.exe", 8080},
       {"http://a.b/", "a.b", "/", 80},
-      {"http://my-host.example/x", "", "", 0},     // a hyphen in the host
+      {"http://my-host.example/x", "", "", 0},      // a hyphen in the host
       {"https://www.veltro.example/x", "", "", 0},  // another scheme
       {"http://localhost/x", "", "", 0},            // one run of word characters only
       {"http://a.b", "", "", 0},                    // no path
@@ -91,9 +91,7 @@ TEST(UpdateReplyHead, StatusAndLength) {
   for (const auto& c : cases) {
     ReplyHead head;
     EXPECT_EQ(head.feed(c.reply), c.outcome) << c.reply;
-    if (c.outcome == ReplyHead::Outcome::Ready) {
-      EXPECT_EQ(head.contentLength(), c.length) << c.reply;
-    }
+    if (c.outcome == ReplyHead::Outcome::Ready) { EXPECT_EQ(head.contentLength(), c.length) << c.reply; }
   }
 }
 
@@ -115,10 +113,10 @@ TEST(UpdateRetryDelay, GrowsFromOneToThirtySeconds) {
 
 TEST(UpdateClientProgram, NameRule) {
   const std::pair<const char*, bool> cases[] = {
-      {"/p/veltro.exe", true},          {"/p/Veltro2.EXE", true},     {"/p/veltro_old.EXE", true},
-      {"/p/Veltro_Setup.exe", true},    {"/p/update.bin", false},     {"/p/~veltro.exe.tmp", false},
-      {"/p/myveltro.exe", false},       {"/p/veltr.exe", false},      {"/p/veltro.exe.bak", false},
-      {"/p/veltro", false},             {"C:\\p\\VELTRO.exe", true},
+      {"/p/veltro.exe", true},       {"/p/Veltro2.EXE", true},    {"/p/veltro_old.EXE", true},
+      {"/p/Veltro_Setup.exe", true}, {"/p/update.bin", false},    {"/p/~veltro.exe.tmp", false},
+      {"/p/myveltro.exe", false},    {"/p/veltr.exe", false},     {"/p/veltro.exe.bak", false},
+      {"/p/veltro", false},          {"C:\\p\\VELTRO.exe", true},
   };
   for (const auto& [path, isClient] : cases) {
     EXPECT_EQ(ClientProgram::isClientProgram(QString::fromLatin1(path)), isClient) << path;
@@ -127,8 +125,8 @@ TEST(UpdateClientProgram, NameRule) {
 
 TEST(UpdateVersions, ParsedAsNumbers) {
   const std::pair<const char*, const char*> cases[] = {
-      {"2.0.107", "2.0.107"}, {"3", "3"}, {"1.5", "1.5"}, {"0", "0"},
-      {"-3", nullptr}, {"2.0b", nullptr}, {"", nullptr}, {"2..0", nullptr}, {" 2.0", nullptr}, {"v2", nullptr},
+      {"2.0.107", "2.0.107"}, {"3", "3"},    {"1.5", "1.5"},    {"0", "0"},        {"-3", nullptr},
+      {"2.0b", nullptr},      {"", nullptr}, {"2..0", nullptr}, {" 2.0", nullptr}, {"v2", nullptr},
   };
   for (const auto& [text, version] : cases) {
     const auto parsed = ClientVersion::parse(QString::fromLatin1(text));
@@ -172,7 +170,7 @@ TEST(UpdateVersions, AProgramTellsItsVersionByItsMark) {
   write("veltro.exe", QByteArray(5000, 'x') + mark + "2.0.9" + '\0' + QByteArray(5000, 'y'));
   // A broken mark first, the good one after it.
   write("Veltro2.exe", mark + "garbage" + '\0' + mark + "2.0.11" + '\0');
-  write("veltro_old.exe", mark + "3.0");  // no end: not a mark
+  write("veltro_old.exe", mark + "3.0");       // no end: not a mark
   write("myveltro.exe", mark + "9.0" + '\0');  // no client program
   EXPECT_EQ(ClientVersion::markedIn(dir.filePath(QStringLiteral("veltro.exe"))), QVersionNumber(2, 0, 9));
   EXPECT_EQ(ClientVersion::markedIn(dir.filePath(QStringLiteral("Veltro2.exe"))), QVersionNumber(2, 0, 11));
@@ -262,7 +260,7 @@ TEST_F(UpdateSignature, LegacyAndMalformedSignaturesAreUnreadable) {
   QByteArray signature = sign(QStringLiteral("a"));
   EXPECT_TRUE(Minisign::parseSignature(signature));
   const QList<QByteArray> lines = signature.split('\n');
-  EXPECT_FALSE(Minisign::parseSignature(lines[0] + "\n" + lines[1] + "\n"));            // no trusted part
+  EXPECT_FALSE(Minisign::parseSignature(lines[0] + "\n" + lines[1] + "\n"));  // no trusted part
   EXPECT_FALSE(Minisign::parseSignature(lines[0] + "\n" + lines[1].left(40) + "\n" + lines[2] + "\n" + lines[3]));
   EXPECT_FALSE(Minisign::parseSignature(""));
   EXPECT_FALSE(Minisign::parsePublicKey("RWnotbase64!!"));

@@ -13,8 +13,7 @@
 UpdateStage::UpdateStage(qint64 clientBytes)
     : site_(QStringLiteral("/t/") + QUuid::createUuid().toString(QUuid::Id128) + QLatin1Char('/')) {
   // A shell script that notes its name and arguments, then stops before the padding.
-  newClient_ =
-      "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> \"$(dirname \"$0\")/started.txt\"\nexit 0\n";
+  newClient_ = "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> \"$(dirname \"$0\")/started.txt\"\nexit 0\n";
   QByteArray padding(clientBytes - newClient_.size(), Qt::Uninitialized);
   QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
   newClient_ += padding;
@@ -41,9 +40,7 @@ void UpdateStage::publish(const QJsonObject& switches) {
 
 void UpdateStage::setSwitches(QJsonObject switches) { control(switches); }
 
-QString UpdateStage::siteRoot() const {
-  return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(site_);
-}
+QString UpdateStage::siteRoot() const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(site_); }
 
 void UpdateStage::writeSettings(const QString& publicKey, const QString& siteRoot) {
   const QString key = publicKey.isEmpty() ? publicKey_ : publicKey;
@@ -55,8 +52,9 @@ void UpdateStage::writeSettings(const QString& publicKey, const QString& siteRoo
 QStringList UpdateStage::requests() const {
   // The same page answers GET with this site's requests.
   QStringList all;
-  const QByteArray reply = DevService::control(QStringLiteral("update"), QJsonDocument(QJsonObject{
-      {QStringLiteral("site"), site_}, {QStringLiteral("list"), true}}).toJson());
+  const QByteArray reply = DevService::control(
+      QStringLiteral("update"),
+      QJsonDocument(QJsonObject{{QStringLiteral("site"), site_}, {QStringLiteral("list"), true}}).toJson());
   for (const auto& value : QJsonDocument::fromJson(reply).object().value(QStringLiteral("requests")).toArray()) {
     all << value.toString();
   }

@@ -85,7 +85,8 @@ class UpdaterRun {
   explicit UpdaterRun(const UpdateStage& stage, const UpdateLimits& limits = UpdateLimits())
       : form(stage.folder().path(), limits), ended(&form, &Form1::Ended) {}
 
-  bool run(const QStringList& arguments = {QStringLiteral("http://www.veltro.example/veltro/client/update/veltro.exe")}) {
+  bool run(const QStringList& arguments = {
+               QStringLiteral("http://www.veltro.example/veltro/client/update/veltro.exe")}) {
     form.load(arguments);
     return ended.count() > 0 || ended.wait(kWaitMs);
   }
@@ -144,7 +145,8 @@ TEST(Updater, ReplacesTheClientAndStartsItWithReinstall) {
   const QString host = root.section(QLatin1Char('/'), 2, 2);
   const QString path = QLatin1Char('/') + root.section(QLatin1Char('/'), 3) + kClientPath;
   EXPECT_EQ(requests[0], QStringLiteral("GET %1 HTTP/1.1\r\nHOST:%2\r\nContent-Type: application/octet-stream\r\n"
-                                        "Connection:keep-alive\r\n\r\n").arg(path, host));
+                                        "Connection:keep-alive\r\n\r\n")
+                             .arg(path, host));
   EXPECT_TRUE(requests[1].startsWith(QStringLiteral("GET %1.minisig HTTP/1.1\r\n").arg(path)));
 }
 
@@ -228,8 +230,8 @@ TEST(Updater, NoUsableKeyOrInstalledVersionCostsNoDownload) {
   REQUIRE_DEVSERVICE();
   struct Case {
     const char* what;
-    QString key;        // "" = the service's key; "-" = no PublicKey (the built-in release key)
-    bool oldClients;    // the folder holds marked clients
+    QString key;      // "" = the service's key; "-" = no PublicKey (the built-in release key)
+    bool oldClients;  // the folder holds marked clients
     const char* reason;
   };
   const Case cases[] = {
@@ -274,7 +276,8 @@ TEST(Updater, PermanentFailuresEndAfterOneAttempt) {
   const std::tuple<const char*, QJsonObject, const char*> cases[] = {
       {"no length", {{"no_length", true}}, "服务器的回应没有给出文件长度"},
       {"not found", {{"status", 404}}, "服务器回应: HTTP/1.1 404 Refused"},
-      {"longer than any client", {{"length", 300 << 20}},
+      {"longer than any client",
+       {{"length", 300 << 20}},
        "服务器给出的文件过大（314572800 字节，最多接受 268435456 字节）"},
   };
   for (const auto& [what, switches, reason] : cases) {
@@ -291,7 +294,8 @@ TEST(Updater, PermanentFailuresEndAfterOneAttempt) {
     expectToldAndRestarted(run, stage, Updater::kDownloadFailed);
     EXPECT_TRUE(run.boxes.text().endsWith(QString::fromUtf8(reason))) << run.boxes.text().toStdString();
     EXPECT_EQ(stage.requests().size(), 1);
-    EXPECT_FALSE(shown.contains(QStringLiteral("正在连接到127.0.0.1...."))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("正在连接到127.0.0.1....")))
+        << shown.join(QLatin1Char('|')).toStdString();
   }
 }
 
@@ -340,9 +344,9 @@ TEST(Updater, NetworkFailuresAreTriedAgainThenEnd) {
     EXPECT_TRUE(run.boxes.text().contains(QStringLiteral("试了 3 次仍然失败"))) << run.boxes.text().toStdString();
     EXPECT_EQ(stage.requests().size(), 3);
     // Between the attempts the status line says what went wrong.
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                            [](const QString& text) { return text.startsWith(QStringLiteral("SOCKET ERROR:")); }))
-        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& text) {
+      return text.startsWith(QStringLiteral("SOCKET ERROR:"));
+    })) << shown.join(QLatin1Char('|')).toStdString();
   }
 }
 
@@ -365,8 +369,8 @@ TEST(Updater, CancelKeepsTheFolderAndThePartialFile) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(cancel, &press);
     EXPECT_EQ(cancel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), cancel->mapToGlobal(QPointF(2, 2)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), cancel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(cancel, &release);
     EXPECT_EQ(cancel->palette().color(QPalette::WindowText), QColor(255, 160, 32));
   });

@@ -26,9 +26,7 @@ TEST(MhtmlArchive, QuotedPrintableDecoding) {
       {"= at the very end is a soft break", "abc=", "abc"},
       {"a short escape at the end stays", "a=4", "a=4"},
   };
-  for (const QpCase& c : cases) {
-    EXPECT_EQ(MhtmlArchive::decodeQuotedPrintable(c.encoded), c.decoded) << c.name;
-  }
+  for (const QpCase& c : cases) { EXPECT_EQ(MhtmlArchive::decodeQuotedPrintable(c.encoded), c.decoded) << c.name; }
 }
 
 TEST(MhtmlArchive, Base64DecodingIgnoresLineBreaks) {
@@ -97,8 +95,8 @@ TEST(MhtmlArchive, ArchiveShapes) {
        crlf("Content-Type: multipart/related; boundary=\"b\"\n\n--b\nContent-Type: text/html\n\nA\n--b\n"
             "Content-Type: text/plain\n\nB\n--b--\n"),
        2, "A"},
-      {"an unclosed last part is kept",
-       crlf("Content-Type: multipart/related; boundary=b\n\n--b\n\nA\n--b\n\nB"), 2, "A"},
+      {"an unclosed last part is kept", crlf("Content-Type: multipart/related; boundary=b\n\n--b\n\nA\n--b\n\nB"), 2,
+       "A"},
       {"LF line ends", "Content-Type: multipart/related; boundary=b\n\n--b\n\nA\n--b--\n", 1, "A"},
       {"a page saved alone", crlf("Content-Type: text/html\nContent-Transfer-Encoding: base64\n\nPGI+\n"), 1, "<b>"},
       {"multipart without a boundary", crlf("Content-Type: multipart/related\n\n--b\n\nA\n--b--\n"), 0, ""},

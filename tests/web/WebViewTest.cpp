@@ -147,8 +147,9 @@ TEST_F(WebViewTest, TextAreaGivesWhatTheUserTyped) {
   const WebElement area = view_->Document().getElementById(QStringLiteral("ta"));
   EXPECT_EQ(area.innerText(), QStringLiteral("initial text"));
   // Typing changes the value only; the markup keeps the initial text.
-  look(QStringLiteral("var t=document.getElementById('ta');t.focus();t.value='';"
-                      "document.execCommand('insertText', false, '用户输入 typed');"));
+  look(
+      QStringLiteral("var t=document.getElementById('ta');t.focus();t.value='';"
+                     "document.execCommand('insertText', false, '用户输入 typed');"));
   EXPECT_EQ(look(QStringLiteral("document.getElementById('ta').innerHTML")).toString(), QStringLiteral("initial text"));
   EXPECT_EQ(area.innerText(), QStringLiteral("用户输入 typed"));
   EXPECT_EQ(area.innerHTML(), QStringLiteral("用户输入 typed"));
@@ -187,8 +188,7 @@ TEST_F(WebViewTest, OnclickReachesTheHostHandler) {
   QSignalSpy clicked(&recorder, &ClickRecorder::clicked);
   // The call may arrive while click() still waits for the page's answer.
   const auto reached = [&](int n) {
-    while (clicked.count() < n && clicked.wait(kLoadLimitMs)) {
-    }
+    while (clicked.count() < n && clicked.wait(kLoadLimitMs)) {}
     return clicked.count() >= n;
   };
   good.click();
@@ -216,7 +216,8 @@ TEST_F(WebViewTest, OnclickNeverFromAPageOutsideClientBase) {
   ASSERT_TRUE(load(inside(QStringLiteral("mywuping.asp"))));
   EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("object"));
   ASSERT_TRUE(load(inside(QStringLiteral("elements.html"))));
-  EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined")) << "a page the client never binds";
+  EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"))
+      << "a page the client never binds";
   ASSERT_TRUE(load(outside(QStringLiteral("elements.html"))));
   EXPECT_EQ(look(QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
   const WebElement again = view_->Document().getElementById(QStringLiteral("sy7"));
@@ -247,8 +248,7 @@ TEST_F(WebViewTest, CookieSetByThePageGoesWithTheNextCoreRequest) {
     }
     return false;
   };
-  while (!arrived() && added.wait(kLoadLimitMs)) {
-  }
+  while (!arrived() && added.wait(kLoadLimitMs)) {}
   ASSERT_TRUE(arrived());
   const HttpSession::Reply echo =
       HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/echo")), {});
@@ -257,7 +257,8 @@ TEST_F(WebViewTest, CookieSetByThePageGoesWithTheNextCoreRequest) {
   const QJsonObject cookies = request.value(QStringLiteral("cookies")).toObject();
   EXPECT_EQ(cookies.value(QStringLiteral("pagecookie")).toString(), QStringLiteral("fromPage"));
   const QString header = request.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Cookie")).toString();
-  EXPECT_EQ(header.count(QStringLiteral("pagecookie=")), 1) << "mirrored once, not once per store: " << header.toStdString();
+  EXPECT_EQ(header.count(QStringLiteral("pagecookie=")), 1)
+      << "mirrored once, not once per store: " << header.toStdString();
 }
 
 // A cookie the core holds before the first web view exists (a login at start-up) goes over too.
@@ -273,7 +274,10 @@ TEST(WebViewCookies, CookieHeldBeforeTheFirstViewIsSeenByThePage) {
   QSignalSpy done(&view, &WebView::DownloadComplete);
   view.Navigate(Variable::ClientBase() + QStringLiteral("cookies.html"));
   ASSERT_TRUE(done.wait(kLoadLimitMs));
-  EXPECT_TRUE(view.Document().getElementById(QStringLiteral("server")).innerText().contains(QStringLiteral("early=beforeView")));
+  EXPECT_TRUE(view.Document()
+                  .getElementById(QStringLiteral("server"))
+                  .innerText()
+                  .contains(QStringLiteral("early=beforeView")));
 }
 
 TEST_F(WebViewTest, ScriptDialogsNeverShowNorBlock) {
@@ -322,8 +326,7 @@ TEST_F(WebViewTest, TheChannelComesBackForTheServicesPagesAfterTheEditorPage) {
     good.setOnclick(recorder.handler());
     const int before = int(clicked.count());
     good.click();
-    while (clicked.count() == before && clicked.wait(kLoadLimitMs)) {
-    }
+    while (clicked.count() == before && clicked.wait(kLoadLimitMs)) {}
     EXPECT_EQ(clicked.count(), before + 1);
   }
 }
@@ -412,7 +415,7 @@ TEST_F(WebViewTest, NewWindowsOpenOutsideOnlyOnAClickAndOnePerClick) {
   userClick(QStringLiteral("open"));
   EXPECT_TRUE(opened(QStringLiteral("open")));
   EXPECT_EQ(openedSoFar(), (QStringList{QStringLiteral("triple1"), QStringLiteral("frame1"), QStringLiteral("blank"),
-                                         QStringLiteral("open")}));
+                                        QStringLiteral("open")}));
   EXPECT_EQ(view_->Document().URL(), address) << "the client's view stays on its page";
 }
 
@@ -422,11 +425,10 @@ TEST_F(WebViewTest, DownloadsAPageStartsAreRefused) {
   QWebEngineDownloadRequest::DownloadState state = QWebEngineDownloadRequest::DownloadRequested;
   QString directory;
   QSignalSpy requested(view_->page()->profile(), &QWebEngineProfile::downloadRequested);
-  QObject::connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested,
-                   [&](QWebEngineDownloadRequest* d) {
-                     state = d->state();
-                     directory = d->downloadDirectory();
-                   });
+  QObject::connect(view_->page()->profile(), &QWebEngineProfile::downloadRequested, [&](QWebEngineDownloadRequest* d) {
+    state = d->state();
+    directory = d->downloadDirectory();
+  });
   view_->Document().getElementById(QStringLiteral("download")).click();
   ASSERT_TRUE(requested.wait(kLoadLimitMs));
   EXPECT_EQ(state, QWebEngineDownloadRequest::DownloadCancelled);

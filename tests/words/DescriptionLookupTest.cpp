@@ -20,8 +20,11 @@ std::string s(const QString& text) { return text.toStdString(); }
 QStringList servedTexts(const QString& type, const QString& key) {
   QFile file(QStringLiteral(VELTRO_SOURCE_DIR "/devservice/lookup.json"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  const QJsonArray entries =
-      QJsonDocument::fromJson(file.readAll()).object()[type].toObject()[key].toObject()[QStringLiteral("entries")].toArray();
+  const QJsonArray entries = QJsonDocument::fromJson(file.readAll())
+                                 .object()[type]
+                                 .toObject()[key]
+                                 .toObject()[QStringLiteral("entries")]
+                                 .toArray();
   QStringList texts;
   for (const QJsonValue& v : entries) texts << v.toString();
   return texts;
@@ -68,7 +71,8 @@ TEST_F(Lookup, RequestAddress) {
 TEST_F(Lookup, ANonAsciiKeyTravelsAsGbkPercentEscapes) {
   const QString marker = QUuid::createUuid().toString(QUuid::Id128);
   EXPECT_TRUE(DescriptionLookup::fetch(QStringLiteral("七里香") + marker, 1).isEmpty());
-  const QByteArray log = HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/lookup-log")), {}).body;
+  const QByteArray log =
+      HttpSession::instance().get(QUrl(DevService::httpBase() + QStringLiteral("_dev/lookup-log")), {}).body;
   const QJsonArray queries = QJsonDocument::fromJson(log).object()[QStringLiteral("queries")].toArray();
   const QString expected = QStringLiteral("name=%C6%DF%C0%EF%CF%E3") + marker + QStringLiteral("&FType=music");
   bool found = false;
@@ -92,10 +96,10 @@ TEST_F(Lookup, GbkAndUtf8RepliesDecodeAlike) {
     const char* key;
   };
   const Case cases[] = {
-      {"music", 1, "七里香|后来"},   // declared GBK
-      {"soft", 3, "坐标换带计算"},   // declared GB2312
-      {"soft", 3, "做题精灵"},       // UTF-8
-      {"music", 1, "富士山下"},      // GBK text under a GB2312 label
+      {"music", 1, "七里香|后来"},  // declared GBK
+      {"soft", 3, "坐标换带计算"},  // declared GB2312
+      {"soft", 3, "做题精灵"},      // UTF-8
+      {"music", 1, "富士山下"},     // GBK text under a GB2312 label
       {"moie", 2, "The Ring"},
   };
   for (const Case& c : cases) {
@@ -132,7 +136,7 @@ TEST_F(Lookup, ShownTextHasCrLfAndNoCapitalBreakMarks) {
       {"a\r\nb", "a\r\r\nb"},  // every LF, as the text box's replacement does
       {"a<BR>b<BR><BR>", "ab"},
       {"a<br>b<Br>", "a<br>b<Br>"},
-      {"<B<BR>R>", "<BR>"},    // one pass
+      {"<B<BR>R>", "<BR>"},  // one pass
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -161,12 +165,16 @@ TEST(DescriptionReply, ReadsChildrenOfTheRoot) {
       {"gbk", "<?xml version=\"1.0\" encoding=\"GBK\"?>" + gbkBody, {"七里香", "后来"}},
       {"gb2312", "<?xml version=\"1.0\" encoding=\"gb2312\"?>" + gbkBody, {"七里香", "后来"}},
       // 镕 is GBK only: a GB2312 label over GBK bytes is read as code page 936
-      {"gb2312 label, GBK text", "<?xml version=\"1.0\" encoding=\"GB2312\"?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
+      {"gb2312 label, GBK text",
+       "<?xml version=\"1.0\" encoding=\"GB2312\"?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
        {"朱镕基"}},
-      {"euc-cn label, GBK text", "<?xml version='1.0' encoding='euc-cn'?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
+      {"euc-cn label, GBK text",
+       "<?xml version='1.0' encoding='euc-cn'?><r><d>\xD6\xEC\xE9\x46\xBB\xF9</d></r>",
        {"朱镕基"}},
       {"no declaration", "<r><d>a</d><d>b</d></r>", {"a", "b"}},
-      {"blank text, comments and instructions", "<r>\n  <d>a</d>\n  <!-- x -->\n  <?pi y?>\n  <d>b</d>\n</r>", {"a", "b"}},
+      {"blank text, comments and instructions",
+       "<r>\n  <d>a</d>\n  <!-- x -->\n  <?pi y?>\n  <d>b</d>\n</r>",
+       {"a", "b"}},
       {"text of nested elements", "<r><d>a<i>b</i>c</d><d/></r>", {"abc", ""}},
       {"text and CDATA children", "<r>top<d>a</d><![CDATA[<BR>]]></r>", {"top", "a", "<BR>"}},
       {"escapes and line ends", "<r><d>&lt;BR&gt;&amp;&#13;&#10;x\ny</d></r>", {"<BR>&\r\nx\ny"}},
@@ -177,7 +185,9 @@ TEST(DescriptionReply, ReadsChildrenOfTheRoot) {
       {"declaration only", "<?xml version=\"1.0\"?>", {}},
       {"unknown encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><r><d>a</d></r>", {}},
       {"empty", "", {}},
-      {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r><d>&e;</d></r>", {""}},
+      {"external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><r><d>&e;</d></r>",
+       {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

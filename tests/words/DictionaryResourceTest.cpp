@@ -57,7 +57,7 @@ TEST(DictionaryResource, TitleLinesAreTheTextsBetweenLineEnds) {
       {"", {}, ""},
       {"abc", {}, "abc"},
       {"\r\nabc", {}, "abc"},
-      {"abc\r\n", {}, ""},                       // the first line has no CR LF before it
+      {"abc\r\n", {}, ""},  // the first line has no CR LF before it
       {"x\r\nA\r\nB", {"A"}, "B"},
       {"\r\nA\r\n\r\nB\r\n9" + nuls, {"A", "", "B"}, "9"},
       {"\r\nA\rB\r\nC\nD\r\n7", {"A\rB", "C\nD"}, "7"},  // lone CR or LF stay inside a line

@@ -90,7 +90,8 @@ TEST(ReversedTitleTrie, SplitsAsTheTailSetOnTheProgramsDictionaries) {
     const QStringView text(dictionary->text());
     for (int n = 0; n < 20000; ++n) {
       const qsizetype start = qsizetype(random() % text.size());
-      const QStringView slice = text.sliced(start, std::min<qsizetype>(1 + qsizetype(random() % 18), text.size() - start));
+      const QStringView slice =
+          text.sliced(start, std::min<qsizetype>(1 + qsizetype(random() % 18), text.size() - start));
       if (slice.contains(u'\r') || slice.contains(u'\n')) continue;
       ASSERT_EQ(dictionary->contains(slice), oracle.contains(slice)) << s(slice.toString());
     }
@@ -109,8 +110,21 @@ TEST(ReversedTitleTrie, MembershipOfEveryLength) {
   const TitleDictionary dictionary(resource);
   const TailSetSplitter oracle(dictionary.text());
   EXPECT_EQ(dictionary.size(), titles.size());
-  const char* candidates[] = {"香", "里香", "七里香", "八里香", "七里", "ABC", "BC", "XABC", "YXABC", "A B", "a b",
-                              "0123456789abcdefghij", "123456789abcdefghij", "8", ""};
+  const char* candidates[] = {"香",
+                              "里香",
+                              "七里香",
+                              "八里香",
+                              "七里",
+                              "ABC",
+                              "BC",
+                              "XABC",
+                              "YXABC",
+                              "A B",
+                              "a b",
+                              "0123456789abcdefghij",
+                              "123456789abcdefghij",
+                              "8",
+                              ""};
   for (const char* c : candidates) {
     SCOPED_TRACE(c);
     EXPECT_EQ(dictionary.contains(QString::fromUtf8(c)), oracle.contains(QString::fromUtf8(c)));
@@ -121,11 +135,11 @@ TEST(ReversedTitleTrie, MembershipOfEveryLength) {
     qsizetype expected;
   };
   const Walk walks[] = {
-      {"我七里香", 4, 1},  // the longest of 里香 and 七里香
-      {"七里香", 2, -1},   // 七里 is no title
-      {"ZXABC", 5, 1},     // XABC before ABC
-      {"XABCD", 4, 0},     // ends where asked, not at the text's end
-      {"香", 1, -1},       // one character is too short
+      {"我七里香", 4, 1},                 // the longest of 里香 and 七里香
+      {"七里香", 2, -1},                  // 七里 is no title
+      {"ZXABC", 5, 1},                    // XABC before ABC
+      {"XABCD", 4, 0},                    // ends where asked, not at the text's end
+      {"香", 1, -1},                      // one character is too short
       {"x0123456789abcdefghij", 21, -1},  // 20 characters are more than 16
   };
   for (const Walk& w : walks) {

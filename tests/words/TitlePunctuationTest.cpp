@@ -9,11 +9,10 @@ namespace {
 TEST(TitlePunctuation, HoldsExactlyTheSeparators) {
   // Written out one by one rather than derived.
   const char16_t expected[] = {
-      u'!',    u'"',    u'#',    u'$',    u'%',    u'&',    u'\'',   u'(',    u')',    u'*',    u'+',
-      u',',    u'-',    u'.',    u'/',    u':',    u';',    u'<',    u'=',    u'>',    u'?',    u'@',
-      u'[',    u'\\',   u']',    u'^',    u'_',    u'`',    u'{',    u'|',    u'}',    u'~',    0xFF01,
-      0xFFE5,  0x2026,  0xFF08,  0xFF09,  0x2014,  0x00B7,  0xFF1A,  0x201C,  0x300A,  0x300B,  0xFF1F,
-      0x3001,  0x3010,  0x3011,  0xFF1B,  0x2018,  0xFF0C,  0x3002,  u'\r',   u'\n',   u'\t',
+      u'!',   u'"',   u'#',   u'$',   u'%',   u'&',   u'\'',  u'(',   u')',   u'*',   u'+',   u',',   u'-',   u'.',
+      u'/',   u':',   u';',   u'<',   u'=',   u'>',   u'?',   u'@',   u'[',   u'\\',  u']',   u'^',   u'_',   u'`',
+      u'{',   u'|',   u'}',   u'~',   0xFF01, 0xFFE5, 0x2026, 0xFF08, 0xFF09, 0x2014, 0x00B7, 0xFF1A, 0x201C, 0x300A,
+      0x300B, 0xFF1F, 0x3001, 0x3010, 0x3011, 0xFF1B, 0x2018, 0xFF0C, 0x3002, u'\r',  u'\n',  u'\t',
   };
   ASSERT_EQ(std::size(expected), 54u);
   const std::set<char16_t> members(std::begin(expected), std::end(expected));

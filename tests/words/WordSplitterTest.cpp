@@ -50,7 +50,7 @@ TEST(WordSplitter, SplitsTheKnownExamples) {
       {"七里香（后来）", 1, "|七里香|后来"},
       {"七里香 后来", 1, "|七里香|后来"},  // the blank is no separator
       {"Home Sweet Home 2", 2, "|Home Sweet Home"},
-      {"home sweet home 2", 2, ""},      // letter case counts
+      {"home sweet home 2", 2, ""},  // letter case counts
       {"The Ring", 2, "|The Ring"},
       {"坐标换带计算_做题精灵", 3, "|坐标换带计算|做题精灵"},
       {"", 1, ""},
@@ -151,20 +151,20 @@ TEST(WordSplitter, BackwardMaximumMatching) {
     const char* expected;
   };
   const Case cases[] = {
-      {{"AB", "ABC"}, "ABC", "|ABC"},                   // the longest tail wins
-      {{"XA", "BC", "ABC"}, "XABC", "|ABC"},            // from the right: ABC, then X alone
+      {{"AB", "ABC"}, "ABC", "|ABC"},         // the longest tail wins
+      {{"XA", "BC", "ABC"}, "XABC", "|ABC"},  // from the right: ABC, then X alone
       {{"XA", "BC"}, "XABC", "|XA|BC"},
-      {{"AB"}, "ABxyz", "|AB"},                         // unmatched characters dropped from the right
-      {{"AB"}, "ABABAB", "|AB|AB|AB"},                  // repeats are found each time
-      {{"AB"}, "ab", ""},                               // letter case counts
-      {{"A"}, "AAAA", ""},                              // one character is never a title
+      {{"AB"}, "ABxyz", "|AB"},                                          // unmatched characters dropped from the right
+      {{"AB"}, "ABABAB", "|AB|AB|AB"},                                   // repeats are found each time
+      {{"AB"}, "ab", ""},                                                // letter case counts
+      {{"A"}, "AAAA", ""},                                               // one character is never a title
       {{"0123456789abcdef"}, "x0123456789abcdef", "|0123456789abcdef"},  // 16 characters
-      {{"0123456789abcdefg"}, "0123456789abcdefg", ""},                 // 17 never match
-      {{"AB", "CD"}, "AB|CD||AB", "|AB|CD|AB"},         // runs of separators collapse
-      {{"A B"}, "A B", "|A B"},                         // inner blanks belong to the title
-      {{"122"}, "122", "|122"},                         // a title line, not the last line
-      {{"AB"}, "122", ""},                              // the last line is no title
-      {{"AB"}, "AB\r\nAB", "|AB|AB"},                   // CR and LF separate
+      {{"0123456789abcdefg"}, "0123456789abcdefg", ""},                  // 17 never match
+      {{"AB", "CD"}, "AB|CD||AB", "|AB|CD|AB"},                          // runs of separators collapse
+      {{"A B"}, "A B", "|A B"},                                          // inner blanks belong to the title
+      {{"122"}, "122", "|122"},                                          // a title line, not the last line
+      {{"AB"}, "122", ""},                                               // the last line is no title
+      {{"AB"}, "AB\r\nAB", "|AB|AB"},                                    // CR and LF separate
   };
   const WordSplitter splitter;
   for (const Case& c : cases) {
@@ -193,16 +193,16 @@ TEST(WordSplitter, RegReplace) {
   };
   const Case cases[] = {
       {"|a||b|||c|", "\\|+", "|", "|a|b|c|"},
-      {"ABCabc", "b", "x", "AxCaxc"},            // global and without regard to case
+      {"ABCabc", "b", "x", "AxCaxc"},                     // global and without regard to case
       {"one\ntwo\nthree", "^t", "T", "one\nTwo\nThree"},  // ^ at every line start
       {"John Smith", "(\\w+) (\\w+)", "$2 $1", "Smith John"},
       {"cost", "o", "[$&]", "c[o]st"},
       {"ab", "b", "$$", "a$"},
       {"abc", "b", "<$`|$'>", "a<a|c>c"},
-      {"abc", "(b)", "$9", "a$9c"},              // a group that does not exist stays text
+      {"abc", "(b)", "$9", "a$9c"},  // a group that does not exist stays text
       {"abc", "x*", "-", "-a-b-c-"},
       {"", "a", "b", ""},
-      {"abc", "(", "x", ""},                     // an expression that does not compile
+      {"abc", "(", "x", ""},  // an expression that does not compile
       {"abc", "[", "x", ""},
   };
   for (const Case& c : cases) {

@@ -32,9 +32,7 @@ TEST(WordsCli, Split) {
     const CtlResult r = runVeltroctl(c.args);
     EXPECT_EQ(r.status, c.status) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), c.out);
-    if (c.status == 2) {
-      EXPECT_TRUE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString();
-    }
+    if (c.status == 2) { EXPECT_TRUE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString(); }
   }
 }
 
@@ -63,7 +61,11 @@ TEST(WordsCli, Describe) {
   const QJsonArray entries = document.value(QStringLiteral("entries")).toArray();
   ASSERT_FALSE(entries.isEmpty()) << json.out.toStdString();
   EXPECT_EQ(entries.first().toObject().value(QStringLiteral("number")).toInt(), 1);
-  EXPECT_TRUE(entries.first().toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("后来\r\n一首关于错过的歌。")));
+  EXPECT_TRUE(entries.first()
+                  .toObject()
+                  .value(QStringLiteral("text"))
+                  .toString()
+                  .startsWith(QStringLiteral("后来\r\n一首关于错过的歌。")));
   EXPECT_FALSE(entries.first().toObject().value(QStringLiteral("preview")).toString().isEmpty());
 
   const CtlResult none = runVeltroctl({"describe", "坏回复", "--type", "1"}, {}, env);

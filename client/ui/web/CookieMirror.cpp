@@ -5,9 +5,8 @@
 #include "client/service/ServiceSession.h"
 
 CookieMirror::CookieMirror(QWebEngineCookieStore* store, QObject* parent) : QObject(parent), store_(store) {
-  ServiceSession::onCookiesChanged(this, [this](const QList<QNetworkCookie>& cookies, const QUrl& url) {
-    fromSession(cookies, url);
-  });
+  ServiceSession::onCookiesChanged(
+      this, [this](const QList<QNetworkCookie>& cookies, const QUrl& url) { fromSession(cookies, url); });
   connect(store_, &QWebEngineCookieStore::cookieAdded, this, &CookieMirror::pageAdded);
   connect(store_, &QWebEngineCookieStore::cookieRemoved, this, &CookieMirror::pageRemoved);
   // What the core already holds (a login before the first web view) goes over at once.

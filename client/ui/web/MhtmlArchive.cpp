@@ -129,9 +129,8 @@ MhtmlPart makePart(const Headers& headers, const QByteArray& body, const QUrl& b
   const QByteArray location = headers.value("content-location");
   if (!location.isEmpty()) {
     const QUrl url = QUrl::fromEncoded(location, QUrl::TolerantMode);
-    const QUrl partBase = headers.contains("content-base")
-                              ? QUrl::fromEncoded(headers.value("content-base"), QUrl::TolerantMode)
-                              : base;
+    const QUrl partBase =
+        headers.contains("content-base") ? QUrl::fromEncoded(headers.value("content-base"), QUrl::TolerantMode) : base;
     part.location = url.isRelative() && partBase.isValid() ? partBase.resolved(url) : url;
   }
   part.body = decodeTransfer(body, headers.value("content-transfer-encoding"));
@@ -217,8 +216,7 @@ MhtmlArchive MhtmlArchive::parse(const QByteArray& bytes) {
   splitHead(bytes, &top, &body);
   if (top.isEmpty()) return archive;
   const QByteArray type = top.value("content-type");
-  const QUrl base = QUrl::fromEncoded(top.value("content-base", top.value("content-location")),
-                                      QUrl::TolerantMode);
+  const QUrl base = QUrl::fromEncoded(top.value("content-base", top.value("content-location")), QUrl::TolerantMode);
   if (!type.trimmed().toLower().startsWith("multipart/")) {
     archive.parts_.append(makePart(top, body, QUrl()));  // a page saved without its resources
     return archive;

@@ -14,10 +14,10 @@ constexpr char kHasValue[] = "(e.tagName==='TEXTAREA'||e.tagName==='INPUT')";
 
 QString WebElement::run(const QString& body) const {
   if (isNull()) return {};
-  const QVariant answer = view_->evaluate(
-      QStringLiteral("(function(){var v=window.__veltro;var e=v&&v.refs[%1];if(!e)return null;%2})()")
-          .arg(key_)
-          .arg(body));
+  const QVariant answer =
+      view_->evaluate(QStringLiteral("(function(){var v=window.__veltro;var e=v&&v.refs[%1];if(!e)return null;%2})()")
+                          .arg(key_)
+                          .arg(body));
   const QVariantList list = answer.toList();
   return list.isEmpty() ? QString() : list.first().toString();
 }
@@ -52,9 +52,9 @@ void WebElement::setOnclick(std::function<void()> handler) const {
   if (isNull() || !handler || !WebPage::hostPage(view_->page()->url())) return;
   const qint64 handlerKey = view_->nextKey();
   // The page answers only when it has the host channel, that is when it lies under ClientBase.
-  const QString answer = run(QStringLiteral(
-      "if(typeof window.__veltroClick!=='function'||typeof qt==='undefined')return null;"
-      "e.onclick=function(){window.__veltroClick('%1');};return ['bound'];")
-                                 .arg(handlerKey));
+  const QString answer =
+      run(QStringLiteral("if(typeof window.__veltroClick!=='function'||typeof qt==='undefined')return null;"
+                         "e.onclick=function(){window.__veltroClick('%1');};return ['bound'];")
+              .arg(handlerKey));
   if (answer == QLatin1String("bound")) view_->bindHandler(document_, handlerKey, std::move(handler));
 }

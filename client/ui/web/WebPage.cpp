@@ -116,8 +116,7 @@ bool WebPage::javaScriptConfirm(const QUrl& origin, const QString& msg) {
   return msg == leaving;
 }
 
-bool WebPage::javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
-                               QString* result) {
+bool WebPage::javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue, QString* result) {
   if (!silent_) return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
   return false;
 }

@@ -30,8 +30,7 @@ class WebPage : public QWebEnginePage {
   QWebEnginePage* createWindow(WebWindowType type) override;
   void javaScriptAlert(const QUrl& origin, const QString& msg) override;
   bool javaScriptConfirm(const QUrl& origin, const QString& msg) override;
-  bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue,
-                        QString* result) override;
+  bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& defaultValue, QString* result) override;
 
  private:
   void openOutside(QWebEngineNewWindowRequest& request);

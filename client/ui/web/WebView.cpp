@@ -37,8 +37,7 @@ QString localFile(const QString& address) {
 
 }  // namespace
 
-WebView::WebView(QWidget* parent)
-    : QWebEngineView(parent), page_(nullptr), channel_(new QWebChannel(this)) {
+WebView::WebView(QWidget* parent) : QWebEngineView(parent), page_(nullptr), channel_(new QWebChannel(this)) {
   channel_->registerObject(QStringLiteral("host"), new WebHostBridge(this));
   page_ = new WebPage(WebProfile::instance(), channel_, this);
   setPage(page_);
@@ -63,8 +62,7 @@ bool WebView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
       if (watched != this) page_->userGesture();
       break;
-    default:
-      break;
+    default: break;
   }
   return QWebEngineView::eventFilter(watched, event);
 }
@@ -74,7 +72,8 @@ void WebView::Navigate(const QString& address) {
   if (isLocalPath(address)) {
     const QString wanted = QFileInfo(localFile(address)).canonicalFilePath();
     const QString editor = QFileInfo(Paths::dataPath(QStringLiteral("cache/ubb.mht"))).canonicalFilePath();
-    const QUrl served = !wanted.isEmpty() && wanted == editor ? WebProfile::instance()->archive()->serve(editor) : QUrl();
+    const QUrl served =
+        !wanted.isEmpty() && wanted == editor ? WebProfile::instance()->archive()->serve(editor) : QUrl();
     if (served.isEmpty()) {
       Variable::WriteLog(QStringLiteral("{WebView.Navigate()} 不显示本地文件：") + address);
       return;
@@ -125,12 +124,11 @@ void WebView::applyGeometry() {
 WebDocument WebView::Document() {
   if (url().isEmpty()) return {};
   const qint64 token = nextKey();
-  const QVariantList answer =
-      evaluate(QStringLiteral("(function(){if(!document.documentElement)return null;"
-                              "if(!window.__veltro)window.__veltro={doc:%1,refs:{}};"
-                              "return [window.__veltro.doc];})()")
-                   .arg(token))
-          .toList();
+  const QVariantList answer = evaluate(QStringLiteral("(function(){if(!document.documentElement)return null;"
+                                                      "if(!window.__veltro)window.__veltro={doc:%1,refs:{}};"
+                                                      "return [window.__veltro.doc];})()")
+                                           .arg(token))
+                                  .toList();
   if (answer.isEmpty()) return {};
   return WebDocument(this, answer.first().toLongLong());
 }
@@ -179,8 +177,7 @@ void WebView::hostClicked(qint64 key) {
 
 void WebView::dropDeadHandlers() {
   if (handlers_.isEmpty()) return;
-  const QVariantList answer =
-      evaluate(QStringLiteral("window.__veltro?[window.__veltro.doc]:[0]")).toList();
+  const QVariantList answer = evaluate(QStringLiteral("window.__veltro?[window.__veltro.doc]:[0]")).toList();
   const qint64 current = answer.isEmpty() ? 0 : answer.first().toLongLong();
   for (auto it = handlers_.begin(); it != handlers_.end();) {
     it = it->document == current ? std::next(it) : handlers_.erase(it);

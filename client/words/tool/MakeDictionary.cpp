@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     if (title.isEmpty() || title.startsWith(QLatin1Char('#'))) continue;
     bool separator = false;
     for (QChar c : title) separator = separator || TitlePunctuation::contains(c.unicode());
-    if (separator) { warn(args[1], lineNumber, title, "holds a separator"); continue; }
+    if (separator) {
+      warn(args[1], lineNumber, title, "holds a separator");
+      continue;
+    }
     if (title.size() > kLongest) {
       ++tooLong;
       continue;

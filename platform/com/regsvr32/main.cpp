@@ -26,8 +26,8 @@ struct Options {
 bool parse(int argc, char** argv, Options& options, std::string& problem) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    const bool isSwitch = word.size() == 2 && (word[0] == '/' || word[0] == '-') &&
-                          std::isalpha(static_cast<unsigned char>(word[1]));
+    const bool isSwitch =
+        word.size() == 2 && (word[0] == '/' || word[0] == '-') && std::isalpha(static_cast<unsigned char>(word[1]));
     if (!isSwitch) {
       options.paths.push_back(word);
       continue;

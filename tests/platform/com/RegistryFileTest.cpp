@@ -70,8 +70,7 @@ TEST(RegistryFile, MatchesKeysAndNamesWithoutRegardToCaseAndKeepsTheFirstSpellin
   EXPECT_EQ(file.value("CLSID\\{AB}\\INPROCSERVER32", "threadingmodel"), "Both");
   EXPECT_EQ(file.values("CLSID\\{ab}\\InprocServer32").size(), 2u);
   EXPECT_EQ(file.values("CLSID\\{ab}\\InprocServer32").front().name, "ThreadingModel");
-  EXPECT_EQ(file.keyPaths(),
-            (std::vector<std::string>{"CLSID", "CLSID\\{ab}", "CLSID\\{ab}\\InprocServer32"}));
+  EXPECT_EQ(file.keyPaths(), (std::vector<std::string>{"CLSID", "CLSID\\{ab}", "CLSID\\{ab}\\InprocServer32"}));
 }
 
 TEST(RegistryFile, RefusesInvalidKeyPaths) {

@@ -84,8 +84,7 @@ TEST(RegistryStore, WritersRunningAtOnceLoseNoUpdate) {
   std::vector<std::unique_ptr<QProcess>> writers;
   for (int w = 0; w < kWriters; ++w) {
     auto p = std::make_unique<QProcess>();
-    p->start(QStringLiteral(REGISTRY_WRITER_PATH),
-             {file, QStringLiteral("Writer%1").arg(w), QString::number(kEach)});
+    p->start(QStringLiteral(REGISTRY_WRITER_PATH), {file, QStringLiteral("Writer%1").arg(w), QString::number(kEach)});
     writers.push_back(std::move(p));
   }
   for (auto& p : writers) {

@@ -47,9 +47,9 @@ TEST(Regsvr32, RegistersAndUnregistersSilentlyOrWithOneLine) {
   EXPECT_TRUE(f.windir.registry().hasKey(testClassKey()));
 
   // Switches in either case and with a dash; the path given relative to the working folder.
-  const ProgramResult upper = ComTestKit::run(regsvr32(), {QStringLiteral("-U"), QStringLiteral("/S"),
-                                                 QStringLiteral("system32/test_com_server.so")},
-                                    {}, f.windir.folder());
+  const ProgramResult upper = ComTestKit::run(
+      regsvr32(), {QStringLiteral("-U"), QStringLiteral("/S"), QStringLiteral("system32/test_com_server.so")}, {},
+      f.windir.folder());
   EXPECT_EQ(upper.status, 0);
   EXPECT_EQ(upper.out + upper.err, QString());
   EXPECT_FALSE(f.windir.registry().hasKey(testClassKey()));
@@ -57,8 +57,9 @@ TEST(Regsvr32, RegistersAndUnregistersSilentlyOrWithOneLine) {
 
 TEST(Regsvr32, RecordsTheAbsolutePathOfALibraryGivenRelatively) {
   Fixture f;
-  const ProgramResult r = ComTestKit::run(regsvr32(), {QStringLiteral("/s"), QStringLiteral("./system32/../system32/test_com_server.so")},
-                                {}, f.windir.folder());
+  const ProgramResult r =
+      ComTestKit::run(regsvr32(), {QStringLiteral("/s"), QStringLiteral("./system32/../system32/test_com_server.so")},
+                      {}, f.windir.folder());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(f.windir.registry().value(testClassKey() + "\\InprocServer32"), QFile::encodeName(f.server).toStdString());
 }
@@ -77,9 +78,13 @@ TEST(Regsvr32, ExitStatusAndLineSayWhatWentWrong) {
       {{QStringLiteral("/x"), f.server}, {}, 1, "unknown switch /x"},
       {{missing}, {}, 3, "LoadLibrary(\""},
       {{QStringLiteral(TEST_NOEXPORTS_PATH)}, {}, 4, "the DllRegisterServer entry point was not found"},
-      {{QStringLiteral("/u"), QStringLiteral(TEST_NOEXPORTS_PATH)}, {}, 4,
+      {{QStringLiteral("/u"), QStringLiteral(TEST_NOEXPORTS_PATH)},
+       {},
+       4,
        "the DllUnregisterServer entry point was not found"},
-      {{f.server}, {QStringLiteral("VELTRO_TEST_SERVER_FAIL=1")}, 5,
+      {{f.server},
+       {QStringLiteral("VELTRO_TEST_SERVER_FAIL=1")},
+       5,
        "DllRegisterServer in %1 failed. Return code was: 0x80040201"},
   };
   for (const auto& c : cases) {

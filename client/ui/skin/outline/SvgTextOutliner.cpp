@@ -13,8 +13,9 @@
 namespace {
 
 // Attributes that shape the words and are inherited by a <text> from its ancestors.
-const QStringList kTextAttributes = {QStringLiteral("font-size"), QStringLiteral("font-weight"), QStringLiteral("font-family"),
-                                     QStringLiteral("text-anchor"), QStringLiteral("letter-spacing"), QStringLiteral("font-style")};
+const QStringList kTextAttributes = {QStringLiteral("font-size"),      QStringLiteral("font-weight"),
+                                     QStringLiteral("font-family"),    QStringLiteral("text-anchor"),
+                                     QStringLiteral("letter-spacing"), QStringLiteral("font-style")};
 
 QString number(double v) {
   QString s = QString::number(v, 'f', 2);
@@ -31,18 +32,15 @@ QString pathData(const QPainterPath& path) {
         if (!d.isEmpty()) d += u'Z';
         d += u'M' + number(e.x) + u' ' + number(e.y);
         break;
-      case QPainterPath::LineToElement:
-        d += u'L' + number(e.x) + u' ' + number(e.y);
-        break;
+      case QPainterPath::LineToElement: d += u'L' + number(e.x) + u' ' + number(e.y); break;
       case QPainterPath::CurveToElement: {
         const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-        d += u'C' + number(e.x) + u' ' + number(e.y) + u' ' + number(c2.x) + u' ' + number(c2.y) + u' ' + number(end.x) + u' ' +
-             number(end.y);
+        d += u'C' + number(e.x) + u' ' + number(e.y) + u' ' + number(c2.x) + u' ' + number(c2.y) + u' ' +
+             number(end.x) + u' ' + number(end.y);
         i += 2;
         break;
       }
-      case QPainterPath::CurveToDataElement:
-        break;
+      case QPainterPath::CurveToDataElement: break;
     }
   }
   if (!d.isEmpty()) d += u'Z';
@@ -51,11 +49,13 @@ QString pathData(const QPainterPath& path) {
 
 // Writes a start tag as the source spells it (prefixes and namespace declarations kept), where
 // the writer's own namespace handling would invent prefixes.
-void writeStartAsIs(QXmlStreamWriter& w, const QXmlStreamReader& in, const QString& name, const QXmlStreamAttributes& attributes) {
+void writeStartAsIs(QXmlStreamWriter& w, const QXmlStreamReader& in, const QString& name,
+                    const QXmlStreamAttributes& attributes) {
   w.writeStartElement(name);
   for (const QXmlStreamNamespaceDeclaration& ns : in.namespaceDeclarations()) {
     const QString prefix = ns.prefix().toString();
-    w.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix, ns.namespaceUri().toString());
+    w.writeAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                     ns.namespaceUri().toString());
   }
   for (const QXmlStreamAttribute& a : attributes) w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
 }
@@ -98,7 +98,8 @@ QByteArray SvgTextOutliner::outline(const QByteArray& svg) {
 
       QFont font(isBold(attrs.value(QStringLiteral("font-weight"))) ? boldFamily_ : regularFamily_);
       font.setBold(isBold(attrs.value(QStringLiteral("font-weight"))));
-      const double size = attrs.value(QStringLiteral("font-size"), QStringLiteral("12")).remove(QStringLiteral("px")).toDouble();
+      const double size =
+          attrs.value(QStringLiteral("font-size"), QStringLiteral("12")).remove(QStringLiteral("px")).toDouble();
       // Outlines come from a large size scaled down, so they carry no hinting of a small size.
       constexpr double kDesign = 1000.0;
       font.setPixelSize(int(kDesign));
@@ -110,7 +111,9 @@ QByteArray SvgTextOutliner::outline(const QByteArray& svg) {
       glyphs.addText(0, 0, font, words);
       const double advance = QFontMetricsF(font).horizontalAdvance(words) * size / kDesign;
       const QString anchor = attrs.value(QStringLiteral("text-anchor"), QStringLiteral("start"));
-      const double shift = anchor == QLatin1String("middle") ? advance / 2 : anchor == QLatin1String("end") ? advance : 0.0;
+      const double shift = anchor == QLatin1String("middle") ? advance / 2
+                           : anchor == QLatin1String("end")  ? advance
+                                                             : 0.0;
       QTransform place;
       place.translate(attrs.value(QStringLiteral("x"), QStringLiteral("0")).toDouble() - shift,
                       attrs.value(QStringLiteral("y"), QStringLiteral("0")).toDouble());
