@@ -321,8 +321,11 @@ void btn_loginout::bindGoods(int triesLeft) {
   if (GoodsBinding::bind(*web_) > 0 || triesLeft <= 1) return;
   const QString goods = SiteLinks::goodsPage();
   if (web_->page()->requestedUrl() != QUrl(goods)) return;
-  // The goods page itself, with nothing to bind: nothing more will come for it.
-  if (const WebDocument document = web_->Document(); !document.isNull() && document.URL() == goods) return;
+  // The goods page itself, read whole and with nothing to bind: nothing more will come for it.
+  // The end of a load it replaced can come while it is still being read; then it is tried again.
+  if (const WebDocument document = web_->Document();
+      !document.isNull() && document.URL() == goods && document.complete())
+    return;
   QTimer::singleShot(kGoodsBindRetryMs, this, [this, triesLeft] { bindGoods(triesLeft - 1); });
 }
 

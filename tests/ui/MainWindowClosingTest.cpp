@@ -72,12 +72,14 @@ class MainWindowClosingTest : public SessionTest {
     SessionTest::TearDown();
   }
 
-  // Once the banner has shown text, act runs while the next request waits for its reply.
-  void duringRequestAfter(const QString& text, std::function<void()> act) {
+  // Once the banner has shown text, act runs while the next request waits for its reply (and,
+  // when asked, once the service has the request: what act sends then comes after it).
+  void duringRequestAfter(
+      const QString& text, std::function<void()> act, std::function<bool()> arrived = [] { return true; }) {
     auto* poll = new QTimer(window);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-      if (!HttpSession::busy()) return;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, arrived] {
+      if (!HttpSession::busy() || !arrived()) return;
       poll->stop();
       act();
     });
@@ -185,11 +187,17 @@ TEST_F(MainWindowClosingTest, LogoutDuringTheHeadPictureOrVersionCheckSendsAndSt
     ui->notices.clear();
     if (step->heldAction.isEmpty()) holdHeadPicture();
     else holdAction(step->heldAction);
-    duringRequestAfter(step->banner, [this] {
-      AccountPanel* panel = window->accountPanel();
-      QTest::mousePress(panel->btn_loginout(0), Qt::LeftButton, {}, QPoint(5, 5));
-      QTest::mouseRelease(panel->btn_loginout(1), Qt::LeftButton, {}, QPoint(5, 5));
-    });
+    // The logout's requests go out while the held one waits: the service must have that one
+    // first, or they could be seen before it.
+    const QString held = step->heldAction;
+    duringRequestAfter(
+        step->banner,
+        [this] {
+          AccountPanel* panel = window->accountPanel();
+          QTest::mousePress(panel->btn_loginout(0), Qt::LeftButton, {}, QPoint(5, 5));
+          QTest::mouseRelease(panel->btn_loginout(1), Qt::LeftButton, {}, QPoint(5, 5));
+        },
+        [this, held, sent] { return held.isEmpty() || actions().mid(sent).contains(held); });
 
     clickLogin();
     // Whatever the service reported, nothing of the session goes on after the logout.

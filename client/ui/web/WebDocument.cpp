@@ -18,6 +18,13 @@ QString WebDocument::URL() const {
   return list.isEmpty() ? QString() : list.first().toString();
 }
 
+bool WebDocument::complete() const {
+  if (isNull()) return false;
+  const QVariant answer = view_->evaluate(checked(token_, QStringLiteral("return [document.readyState];")));
+  const QVariantList list = answer.toList();
+  return !list.isEmpty() && list.first().toString() == QLatin1String("complete");
+}
+
 WebElement WebDocument::getElementById(const QString& id) const {
   if (isNull()) return {};
   const qint64 key = view_->nextKey();

@@ -17,6 +17,9 @@ class WebDocument {
 
   // The document's full address as the engine gives it; empty when there is no document.
   QString URL() const;
+  // True once the document has been read whole (its ready state is "complete"): what it holds
+  // then is all it will hold.
+  bool complete() const;
   // The element with that identifier, or a null element.
   WebElement getElementById(const QString& id) const;
 
