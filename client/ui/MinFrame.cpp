@@ -289,7 +289,7 @@ void MinFrame::showNotice(const QString& text) {
 
 void MinFrame::ShowLevelInfo() {
   Variable::UserInfo& user = Variable::CurUser;
-  // Levels 50 to 59 have no title: the number alone.
+  // Levels 50 to 59 have no title: the number and the word for level.
   content_->setText(AccountLines::levelText(user.Level));
   // Level 0 means no account data yet: nothing to gain towards and no way to tell the time.
   if (user.Level < 1) {
