@@ -23,6 +23,7 @@
 #include "client/state/Variable.h"
 #include "client/tasks/MessionGO.h"
 #include "client/tasks/TransferFigures.h"
+#include "client/ui/DesktopSession.h"
 #include "client/ui/MainWindowParts.h"
 #include "client/ui/MiniBarPlacement.h"
 #include "client/ui/PopupArt.h"
@@ -432,6 +433,9 @@ bool MinFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MinFrame::DragBar(bool snap) {
+  // Where windows cannot place themselves (a Wayland session without XWayland) the compositor
+  // moves the bar, and it stays where it was dropped.
+  if (!DesktopSession::windowsPlaceThemselves() && windowHandle() && windowHandle()->startSystemMove()) return;
   dragging_ = true;
   snapOnDrop_ = snap;
   grab_ = QCursor::pos() - place_;
