@@ -303,14 +303,20 @@ btn_loginout::Start btn_loginout::Form_Load(bool minimised, bool claimInstance) 
 
 // The login's requests hold the interface thread, and the web engine's work on it with them:
 // the automatic login lets the home page come first, loaded and on the screen, for a bounded time.
+// The end of the load comes before the page's first frame does: the page is on the screen with
+// the first paint of the view after a frame of the page came (its contents have a size).
 void btn_loginout::waitForHomePage() {
   QDeadlineTimer limit(kHomePageWaitMs);
+  bool framed = !web_->page()->contentsSize().isEmpty();
   bool painted = false;
-  QWidget* frames = web_->focusProxy();
-  PaintWatch watch([&] { painted = !webLoading_; });
-  if (frames) frames->installEventFilter(&watch);
-  while ((webLoading_ || (frames && !painted)) && !limit.hasExpired() && !ended_) EventWait::step();
-  if (frames) frames->removeEventFilter(&watch);
+  const QMetaObject::Connection frames = connect(web_->page(), &QWebEnginePage::contentsSizeChanged, this,
+                                                 [&](const QSizeF& size) { framed = framed || !size.isEmpty(); });
+  QWidget* view = web_->focusProxy();
+  PaintWatch watch([&] { painted = painted || (!webLoading_ && framed); });
+  if (view) view->installEventFilter(&watch);
+  while ((webLoading_ || (view && !painted)) && !limit.hasExpired() && !ended_) EventWait::step();
+  if (view) view->removeEventFilter(&watch);
+  disconnect(frames);
 }
 
 // The engine may report only the end of a load that a newer one replaced (the goods page asked

@@ -16,6 +16,7 @@
 #include "client/ui/MouseReportingPicture.h"
 #include "client/ui/SingleInstance.h"
 #include "client/ui/StatusBanner.h"
+#include "client/ui/web/WebView.h"
 #include "tests/ui/MainWindowFixture.h"
 
 namespace {
@@ -192,6 +193,38 @@ TEST_F(MainWindowLoginTest, RememberedCredentialsLogInByThemselvesWithTheStoredD
   EXPECT_EQ(logins.size(), 2);
   EXPECT_EQ(sentPassword(logins), digestOf(password));
   EXPECT_EQ(ui->banners, kAllBanners);
+}
+
+// Notes what the web panel showed when the first banner of a login came.
+class FirstBannerWatch final : public ForwardingFrontend {
+ public:
+  FirstBannerWatch(Frontend& inner, btn_loginout& window) : ForwardingFrontend(inner), window_(window) {}
+  void statusBanner(const QString& text) override {
+    if (!seen) {
+      seen = true;
+      pageFramed = !window_.web()->page()->contentsSize().isEmpty();
+    }
+    inner_.statusBanner(text);
+  }
+  bool seen = false;
+  bool pageFramed = false;
+
+ private:
+  btn_loginout& window_;
+};
+
+TEST_F(MainWindowLoginTest, TheAutomaticLoginWaitsForTheHomePagesFirstFrame) {
+  ASSERT_TRUE(clickLogin(user, password, true));
+  window->close();
+  openWindow();
+  FirstBannerWatch watch(*front, *window);
+  setFrontend(&watch);
+  ASSERT_EQ(window->Form_Load(), btn_loginout::Start::Shown);
+  setFrontend(front.get());
+  EXPECT_TRUE(window->IsLogin());
+  ASSERT_TRUE(watch.seen);
+  // The end of the load alone comes before the page has a frame on the screen.
+  EXPECT_TRUE(watch.pageFramed);
 }
 
 TEST_F(MainWindowLoginTest, EnteringThePasswordBoxReplacesTheRememberedDigest) {
