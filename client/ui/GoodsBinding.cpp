@@ -33,8 +33,9 @@ class WebGoodsPage final : public GoodsPage {
 
 namespace GoodsBinding {
 
-int bind(WebView& view) {
-  const WebDocument document = view.Document();
+int bind(WebView& view) { return bind(view.Document()); }
+
+int bind(const WebDocument& document) {
   if (document.isNull() || document.URL() != SiteLinks::goodsPage()) return 0;
   const WebElement ids = document.getElementById(QStringLiteral("GoodIds"));
   if (ids.isNull()) return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+class WebDocument;
 class WebView;
 
 // Binds the goods page to the client each time the web view finishes a page: on the page at
@@ -10,5 +11,7 @@ namespace GoodsBinding {
 // Binds the document the view shows now; a page at any other address is left alone. Returns
 // the number of items bound.
 int bind(WebView& view);
+// Binds that document (a null one binds nothing).
+int bind(const WebDocument& document);
 
 }  // namespace GoodsBinding

@@ -324,14 +324,16 @@ void btn_loginout::waitForHomePage() {
 // for and its document is not there yet, it looks again shortly, a bounded number of times.
 void btn_loginout::bindGoods(int triesLeft) {
   const WindowWork working;
-  if (GoodsBinding::bind(*web_) > 0 || triesLeft <= 1) return;
+  // One look at the document for both questions: just as a load ends it can be out of reach
+  // for a moment, and a second look could find the page whole that the first did not bind.
+  const WebDocument document = web_->Document();
+  if (GoodsBinding::bind(document) > 0 || triesLeft <= 1) return;
   const QString goods = SiteLinks::goodsPage();
   if (web_->page()->requestedUrl() != QUrl(goods)) return;
   // The goods page itself, read whole and with nothing to bind: nothing more will come for it.
-  // The end of a load it replaced can come while it is still being read; then it is tried again.
-  if (const WebDocument document = web_->Document();
-      !document.isNull() && document.URL() == goods && document.complete())
-    return;
+  // A document out of reach or still being read (the end of a load it replaced can come first)
+  // is looked at again.
+  if (!document.isNull() && document.URL() == goods && document.complete()) return;
   QTimer::singleShot(kGoodsBindRetryMs, this, [this, triesLeft] { bindGoods(triesLeft - 1); });
 }
 
