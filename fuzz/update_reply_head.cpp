@@ -12,7 +12,7 @@ namespace {
 struct Read {
   ReplyHead::Outcome outcome = ReplyHead::Outcome::Incomplete;
   int status = 0;
-  qint32 length = 0;
+  qint64 length = 0;
   QByteArray body;
   bool operator==(const Read&) const = default;
 };
