@@ -16,10 +16,7 @@ class CategoryRequestsTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SubM::getMsgValue(SubM::LoginRequest(user, password), QStringLiteral("return")), QStringLiteral("OK"));
-    Variable::CurUser.LoginName = user;
-    Variable::CurUser.PassMD5 = Md5Encrypt::shared().Md5(password, 16);
-    Variable::pMode = 1;
+    openSession();
   }
 };
 

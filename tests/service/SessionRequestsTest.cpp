@@ -16,18 +16,7 @@
 
 namespace {
 
-class SessionRequestsTest : public SessionTest {
- protected:
-  // The login request alone, then the globals a successful login sets.
-  void openSession() {
-    Variable::pMode = 0;
-    const QString reply = SubM::LoginRequest(user, password);
-    ASSERT_EQ(SubM::getMsgValue(reply, QStringLiteral("return")), QStringLiteral("OK")) << reply.toStdString();
-    Variable::CurUser.LoginName = user;
-    Variable::CurUser.PassMD5 = Md5Encrypt::shared().Md5(password, 16);
-    Variable::pMode = 1;
-  }
-};
+class SessionRequestsTest : public SessionTest {};
 
 TEST_F(SessionRequestsTest, LoginRequestSendsTheDigestOrTheBoxUnchanged) {
   const QString digest = Md5Encrypt::shared().Md5(password, 16);

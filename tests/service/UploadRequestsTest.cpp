@@ -21,10 +21,7 @@ class UploadRequestsTest : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SubM::getMsgValue(SubM::LoginRequest(user, password), QStringLiteral("return")), QStringLiteral("OK"));
-    Variable::CurUser.LoginName = user;
-    Variable::CurUser.PassMD5 = Md5Encrypt::shared().Md5(password, 16);
-    Variable::pMode = 1;
+    openSession();
   }
 
   static QString newTag() { return QUuid::createUuid().toString(QUuid::Id128); }

@@ -7,7 +7,9 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "client/digest/Md5Encrypt.h"
 #include "client/service/HttpSession.h"
+#include "client/service/SessionRequests.h"
 #include "client/service/SubM.h"
 #include "client/tasks/FtpAccount.h"
 #include "client/state/Variable.h"
@@ -81,4 +83,13 @@ void SessionTest::useClosedPort() {
   const quint16 port = probe.serverPort();
   probe.close();
   qputenv("VELTRO_SITE_ROOT", QStringLiteral("http://127.0.0.1:%1/").arg(port).toUtf8());
+}
+
+void SessionTest::openSession() {
+  Variable::pMode = 0;
+  const QString reply = SubM::LoginRequest(user, password);
+  ASSERT_EQ(SubM::getMsgValue(reply, QStringLiteral("return")), QStringLiteral("OK")) << reply.toStdString();
+  Variable::CurUser.LoginName = user;
+  Variable::CurUser.PassMD5 = Md5Encrypt::shared().Md5(password, 16);
+  Variable::pMode = 1;
 }

@@ -29,6 +29,9 @@ class SessionTest : public ::testing::Test {
   QStringList queriesOf(const QString& page, const QString& action = {}) const;
   int countOf(const QString& page, const QString& action = {}) const { return int(queriesOf(page, action).size()); }
 
+  // The login request alone, then the globals a successful login sets.
+  void openSession();
+
   // The run log's text so far (all days).
   QString logText() const;
   // SiteRoot pointing at a port that nothing listens on.
