@@ -39,8 +39,6 @@ Form1::Form1(QStringList commandLine, MainWindowFactory openMainWindow)
   shape1_->hide();
   shape2_->hide();
   setFocusPolicy(Qt::StrongFocus);
-  SkinAccessibility::describe(shape1_, QAccessible::PushButton, content_.acceptLabel);
-  SkinAccessibility::describe(shape2_, QAccessible::PushButton, content_.refuseLabel);
   connect(shape1_, &Shape::Click, this, [this] { press(shape1_); });
   connect(shape2_, &Shape::Click, this, [this] { press(shape2_); });
 }
@@ -62,6 +60,10 @@ Form1::Start Form1::Form_Load() {
   }
   if (StartupRules::agreementDue(runningCount_, commandLine_)) {
     centreOnScreen();
+    // Named when shown: the first name starts the screen reader bridge, which connects to the
+    // session bus; a start without the agreement connects later, on another thread.
+    SkinAccessibility::describe(shape1_, QAccessible::PushButton, content_.acceptLabel);
+    SkinAccessibility::describe(shape2_, QAccessible::PushButton, content_.refuseLabel);
     show();
     return Start::AgreementShown;
   }

@@ -10,6 +10,7 @@
 #include "client/state/AppVersion.h"
 #include "client/ui/InstanceChannel.h"
 #include "client/ui/SkinPalette.h"
+#include "client/ui/WorkAhead.h"
 #include "client/ui/skin/Fonts.h"
 #include "platform/ClientVersion.h"
 #include "platform/Paths.h"
@@ -69,5 +70,6 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
   FileHandoff::setReceiver({});
   FileHandoff::setRaiser({});
   setFrontend(nullptr);
+  WorkAhead::finish();
   return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "client/ui/MainWindowAssembly.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 
@@ -14,6 +15,8 @@
 #include "client/ui/MinFrame.h"
 #include "client/ui/btn_loginout.h"
 #include "client/ui/frm_upload.h"
+#include "client/ui/skin/Fonts.h"
+#include "client/ui/skin/SkinPicture.h"
 #include "client/ui/web/WebDocument.h"
 #include "client/ui/web/WebElement.h"
 #include "client/ui/web/WebView.h"
@@ -68,6 +71,12 @@ void connectFileHandoff(btn_loginout* window, frm_upload* panel, const std::shar
 }  // namespace
 
 MainWindowResult openMainWindow(bool minimised) {
+  // Done on other threads while the window waits for the web engine's start (its view is made
+  // first): the window's pictures drawn, its faces looked up, the session bus connected (the
+  // screen reader bridge and the tray use it).
+  SkinPicture::drawAhead(QStringLiteral(":/skin/btn_loginout"), qApp->devicePixelRatio());
+  Fonts::lookUpAhead();
+  DesktopSession::connectBusAhead();
   Variable::setSoundPlayer(&WavePlayer::play);
   auto* window = new btn_loginout;
   window->setAttribute(Qt::WA_DeleteOnClose);

@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTransform>
 
+#include "client/ui/WorkAhead.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/skin/outline/SvgTextOutliner.h"
 
@@ -116,6 +118,59 @@ TEST(SkinPicture, PicturesFromTheirKeptDocumentsDrawAsReadAfresh) {
     ++pictures;
   }
   EXPECT_GE(pictures, 10);
+}
+
+// The upload panel's pictures, drawn ahead on the worker as the main window's are: what the
+// windows then paint is the same pixels as the vectors drawn on the spot, and stays so.
+TEST(SkinPicture, PicturesDrawnAheadAreThePixelsDrawnOnTheSpot) {
+  const QString folder = QStringLiteral(":/skin/frm_upload");
+  SkinPicture::drawAhead(folder, 1.0);
+  QDirIterator it(folder, {QStringLiteral("*.svg")}, QDir::Files);
+  int pictures = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QSize size = SkinPicture::naturalSize(path);
+    const QImage expected = drawnAfresh(path, size);
+    EXPECT_EQ(painted(path, size), expected) << path.toStdString();
+    EXPECT_EQ(painted(path, size), expected) << path.toStdString();
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 10);
+  WorkAhead::finish();
+}
+
+// Kept rasters stand in for the vectors only where they are the same pixels: unscaled, on whole
+// pixels. Elsewhere the vectors are drawn.
+TEST(SkinPicture, AScaledOrHalfPixelPlaceIsDrawnAsVectors) {
+  const QString path = QStringLiteral(":/skin/btn_loginout/online.svg");
+  const QSize size = SkinPicture::naturalSize(path);
+  struct Case {
+    const char* name;
+    QTransform transform;
+    QRectF target;
+  };
+  const QRectF whole(QPointF(0, 0), QSizeF(size));
+  for (const Case& c : {Case{"moved by whole pixels", QTransform::fromTranslate(3, 2), whole},
+                        Case{"target on whole pixels", QTransform(), whole.translated(5, 1)},
+                        Case{"moved by half a pixel", QTransform::fromTranslate(0.5, 0.5), whole},
+                        Case{"scaled", QTransform::fromScale(2, 1.5), whole},
+                        Case{"target between pixels", QTransform(), whole.translated(0.25, 0)}}) {
+    const QSize canvas = size * 3;
+    QImage ours(canvas, QImage::Format_ARGB32_Premultiplied);
+    QImage vectors(canvas, QImage::Format_ARGB32_Premultiplied);
+    ours.fill(Qt::transparent);
+    vectors.fill(Qt::transparent);
+    {
+      QPainter p(&ours);
+      p.setTransform(c.transform);
+      SkinPicture::paint(p, c.target, path);
+      QPainter q(&vectors);
+      q.setTransform(c.transform);
+      q.setRenderHint(QPainter::Antialiasing);
+      QSvgRenderer(path).render(&q, c.target);
+    }
+    EXPECT_EQ(ours, vectors) << c.name;
+  }
 }
 
 TEST(SkinPicture, AFileOutsideTheResourcesIsReadAfreshEachTime) {

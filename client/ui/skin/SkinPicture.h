@@ -17,11 +17,16 @@ namespace SkinPicture {
 // The picture's own size in logical pixels (its SVG width and height); empty when missing.
 QSize naturalSize(const QString& path);
 // The picture at size (logical pixels; empty means its own size) for the device pixel ratio.
-// Cached by path, size and ratio.
+// Kept by path, size and ratio (resources only).
 QPixmap pixmap(const QString& path, QSize size, qreal devicePixelRatio);
 // The same for the screen the widget is on.
 QPixmap pixmapFor(const QWidget* widget, const QString& path, QSize size = {});
-// Draws the picture as vectors into target (logical pixels) of any painter.
+// Draws the picture into target (logical pixels) of any painter: from its kept raster where it
+// lands unscaled on whole pixels, else as vectors.
 void paint(QPainter& painter, const QRectF& target, const QString& path);
+// Draws every picture of a resource folder (":/skin/<control>") at its own size on a thread of
+// its own, for the first window to take instead of drawing them: called while the interface
+// thread waits for something else (the web engine's start).
+void drawAhead(const QString& folder, qreal devicePixelRatio);
 
 }  // namespace SkinPicture
