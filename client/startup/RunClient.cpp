@@ -5,6 +5,7 @@
 
 #include "client/frontend/Frontend.h"
 #include "client/ui/AppIdentity.h"
+#include "client/ui/DesktopSession.h"
 #include "client/ui/FileHandoff.h"
 #include "client/ui/GuiFrontend.h"
 #include "client/state/AppVersion.h"
@@ -29,6 +30,9 @@ int runClient(int argc, char** argv, MainWindowFactory openMainWindow) {
 
   QApplication app(argc, argv);
   Fonts::installSubstitutions();
+  // On other threads from the start: the agreement's checks and the web engine's start go on meanwhile.
+  DesktopSession::connectBusAhead();
+  Fonts::lookUpAhead();
   AppIdentity::apply();
   SkinPalette::apply();
   GuiFrontend gui;

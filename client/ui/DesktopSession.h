@@ -10,9 +10,9 @@ namespace DesktopSession {
 // there and nobody asked for a platform (QT_QPA_PLATFORM).
 void choosePlatform();
 
-// Connects to the session bus on a thread of its own (WorkAhead). The first user of the bus on
-// the interface thread (the screen reader bridge, as the first window is named) would otherwise
-// wait there while the connection is made, or while a missing bus's address is looked for.
+// Connects to the session bus on a thread of its own (WorkAhead). The first user of the bus on the interface thread
+// (the screen reader bridge, as the first window is built) would otherwise wait while the connection is made, or while
+// a missing bus's address is looked for.
 void connectBusAhead();
 
 // False on a Wayland platform (windows cannot set their own place there).

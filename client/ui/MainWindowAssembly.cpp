@@ -15,7 +15,6 @@
 #include "client/ui/MinFrame.h"
 #include "client/ui/btn_loginout.h"
 #include "client/ui/frm_upload.h"
-#include "client/ui/skin/Fonts.h"
 #include "client/ui/skin/SkinPicture.h"
 #include "client/ui/web/WebDocument.h"
 #include "client/ui/web/WebElement.h"
@@ -71,12 +70,10 @@ void connectFileHandoff(btn_loginout* window, frm_upload* panel, const std::shar
 }  // namespace
 
 MainWindowResult openMainWindow(bool minimised) {
-  // Done on other threads while the window waits for the web engine's start (its view is made
-  // first): the window's pictures drawn, its faces looked up, the session bus connected (the
-  // screen reader bridge and the tray use it).
-  SkinPicture::drawAhead(QStringLiteral(":/skin/btn_loginout"), qApp->devicePixelRatio());
-  Fonts::lookUpAhead();
-  DesktopSession::connectBusAhead();
+  // The window's pictures are drawn on another thread while the window waits for the web
+  // engine's start (its view is made first).
+  for (const char* folder : {":/skin/btn_loginout", ":/skin/frm_upload"})
+    SkinPicture::drawAhead(QString::fromLatin1(folder), qApp->devicePixelRatio());
   Variable::setSoundPlayer(&WavePlayer::play);
   auto* window = new btn_loginout;
   window->setAttribute(Qt::WA_DeleteOnClose);

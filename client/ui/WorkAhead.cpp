@@ -24,7 +24,8 @@ std::vector<std::thread>& threads() {
 
 void start(std::function<void()> work) {
   std::lock_guard lock(guard());
-  if (threads().empty()) qAddPostRoutine(finish);
+  static const bool joinedAtTheEnd = (qAddPostRoutine(finish), true);
+  Q_UNUSED(joinedAtTheEnd);
   threads().emplace_back(std::move(work));
 }
 

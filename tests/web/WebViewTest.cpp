@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,6 +22,7 @@
 
 #include "client/service/HttpSession.h"
 #include "client/state/Variable.h"
+#include "client/ui/web/WebEngineSetup.h"
 #include "client/ui/web/WebView.h"
 #include "tests/support/DevService.h"
 #include "tests/support/TestFolder.h"
@@ -465,6 +470,31 @@ TEST_F(WebViewTest, PlaceInTwipsIsCroppedByItsContainer) {
   EXPECT_EQ(view_->Left(), -25);
   EXPECT_EQ(view_->Height(), 5445);
   view_->setParent(nullptr);
+}
+
+// Work ahead on other threads reads the environment while the engine starts (fontconfig, the
+// D-Bus library): the engine's start, a page shown included, may replace values but adds no
+// variable, which would move the table those threads read.
+TEST(WebEngineStart, AddsNoVariableToTheEnvironment) {
+  REQUIRE_DEVSERVICE();
+  WebEngineSetup::prepare();
+  const auto names = [] {
+    std::set<std::string> found;
+    for (char** entry = environ; *entry; ++entry)
+      found.insert(std::string(*entry).substr(0, std::string(*entry).find('=')));
+    return found;
+  };
+  const std::set<std::string> before = names();
+  WebView view;
+  view.resize(400, 300);
+  view.show();
+  QSignalSpy done(&view, &WebView::DownloadComplete);
+  view.Navigate(DevService::httpBase() + QStringLiteral("_dev/web/dialogs.html"));
+  ASSERT_TRUE(done.wait(kLoadLimitMs));
+  std::set<std::string> added;
+  for (const std::string& name : names())
+    if (!before.count(name)) added.insert(name);
+  EXPECT_TRUE(added.empty()) << "added: " << *added.begin();
 }
 
 }  // namespace

@@ -7,9 +7,8 @@ namespace Fonts {
 
 void installSubstitutions();
 
-// Looks the windows' faces up on a thread of its own (WorkAhead), so that the interface thread
-// finds them matched, with their fallbacks, in the shared font database. The faces themselves
-// are loaded by each thread that draws with them.
+// Looks the windows' faces up on a thread of its own (WorkAhead), so that the interface thread finds them matched, with
+// their fallbacks, in the shared font database. The faces themselves are loaded by each thread that draws with them.
 void lookUpAhead();
 
 }  // namespace Fonts

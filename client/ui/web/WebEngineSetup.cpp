@@ -13,6 +13,10 @@ void prepare() {
   if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // The engine sets this one at its start (to "true", Mesa's switch for compressed textures) while
+  // other threads may read the environment (the window's work ahead): set now, while none runs,
+  // its start only replaces the value. Adding a variable then would move the table they read.
+  if (qEnvironmentVariableIsEmpty("force_s3tc_enable")) qputenv("force_s3tc_enable", "true");
   // A local scheme: pages from the network can neither load nor open it.
   QWebEngineUrlScheme scheme(kArchiveScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);

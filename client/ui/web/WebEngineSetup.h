@@ -9,8 +9,9 @@ namespace WebEngineSetup {
 // The scheme under which the editor page's archive is served ("veltro-mht").
 inline constexpr char kArchiveScheme[] = "veltro-mht";
 
-// Turns the engine's sandbox off only when running as root (it cannot start there), and
-// registers the archive scheme. Idempotent.
+// Turns the engine's sandbox off only when running as root (it cannot start there), sets the one
+// variable the engine's start adds to the environment, and registers the archive scheme.
+// Idempotent.
 void prepare();
 
 }  // namespace WebEngineSetup
