@@ -175,8 +175,10 @@ def tree(pid):
 
 
 def sample(pid):
-    """CPU seconds, context switches and PSS in MiB of the process tree."""
-    cpu = switches = pss = 0
+    """CPU seconds, the context switches of each thread ({(pid, tid): count}) and PSS in MiB of
+    the process tree."""
+    cpu = pss = 0
+    switches = {}
     for p in tree(pid):
         try:
             with open("/proc/%d/stat" % p) as f:
@@ -187,10 +189,16 @@ def sample(pid):
             for task in os.listdir("/proc/%d/task" % p):
                 with open("/proc/%d/task/%s/status" % (p, task)) as f:
                     text = f.read()
-                switches += sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", text))
+                switches[(p, task)] = sum(int(n) for n in re.findall(r"ctxt_switches:\s+(\d+)", text))
         except (OSError, AttributeError):
             pass
     return cpu, switches, pss / 1024.0
+
+
+def woken(before, after):
+    """The context switches between two samples: of each thread alive at the end, since the first
+    sample or since it started (a thread that ended meanwhile takes its own with it)."""
+    return sum(count - before.get(thread, 0) for thread, count in after.items())
 
 
 def watch(programs, seconds):
@@ -208,7 +216,7 @@ def watch(programs, seconds):
             raise RuntimeError("a program ended during the measurement")
         cpu1, sw1, pss = sample(p.proc.pid)
         cpu0, sw0, _ = before[p]
-        out[p] = {"cpu": 100.0 * (cpu1 - cpu0) / elapsed, "wakeups": (sw1 - sw0) / elapsed, "pss": pss}
+        out[p] = {"cpu": 100.0 * (cpu1 - cpu0) / elapsed, "wakeups": woken(sw0, sw1) / elapsed, "pss": pss}
     return out
 
 
