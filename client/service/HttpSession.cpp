@@ -178,5 +178,8 @@ HttpSession::Reply HttpSession::run(QNetworkRequest request, const QByteArray* p
   }
   reply->disconnect();  // its handlers refer to this call's locals
   reply->deleteLater();
+  // A reply cut short here may leave its connection with the rest of the body still coming; the
+  // next request must not wait behind it on that connection.
+  if (!refused.isEmpty()) manager_->clearConnectionCache();
   return result;
 }

@@ -46,8 +46,11 @@ TEST_F(HeadPictureLimitsTest, AHugeOrForeignPictureIsNeverWritten) {
     EXPECT_EQ(folder->read(name), QByteArray("earlier"));
     EXPECT_LT(QFileInfo(folder->file(name)).size(), 1000);
   }
-  EXPECT_TRUE(logText().contains(QStringLiteral("头像下载失败：reply larger than")));
-  EXPECT_TRUE(logText().contains(QStringLiteral("头像下载失败：redirect not followed: http://localhost:")));
+  // The foreign case comes after two replies cut short: their connections held the next request
+  // back until its time limits, when nothing was logged.
+  EXPECT_TRUE(logText().contains(QStringLiteral("头像下载失败：reply larger than"))) << logText().toStdString();
+  EXPECT_TRUE(logText().contains(QStringLiteral("头像下载失败：redirect not followed: http://localhost:")))
+      << logText().toStdString();
 }
 
 }  // namespace
