@@ -12,11 +12,11 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "client/install/DesktopEntry.h"
 #include "platform/Paths.h"
 #include "client/ui/WorkAhead.h"
+#include "client/ui/skin/SkinPicture.h"
 #include "platform/SaveFile.h"
 
 namespace AppIdentity {
@@ -39,15 +39,6 @@ void putIconIntoTheUsersTheme() {
   SaveFile::replace(target, bytes, AtomicFile::Access::Shared);
 }
 
-QImage drawIcon(QSvgRenderer& renderer, QSize size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-  return image;
-}
-
 // The application's icon. Each window hands the window manager the icon at a few sizes as it is
 // made, which drawing the picture on the spot would put on the interface thread while the first
 // window is made; those sizes are drawn on another thread from the start. Any other size (the
@@ -56,9 +47,8 @@ class DrawnAheadIcon : public QIconEngine {
  public:
   DrawnAheadIcon() : drawn_(std::make_shared<Drawn>()) {
     WorkAhead::start([drawn = drawn_] {
-      QSvgRenderer renderer(kIconResource);
       std::map<int, QImage> images;
-      for (const int side : kSides) images[side] = renderer.isValid() ? drawIcon(renderer, {side, side}) : QImage();
+      for (const int side : kSides) images[side] = SkinPicture::drawnAfresh(kIconResource, {side, side});
       std::lock_guard lock(drawn->mutex);
       drawn->images = std::move(images);
       drawn->done = true;
@@ -85,12 +75,8 @@ class DrawnAheadIcon : public QIconEngine {
       const auto found = drawn_->images.find(size.width());
       if (found != drawn_->images.end()) image = found->second;
     }
-    if (image.isNull()) {
-      QSvgRenderer renderer(kIconResource);
-      if (!renderer.isValid()) return {};
-      image = drawIcon(renderer, size);
-    }
-    return QPixmap::fromImage(image);
+    if (image.isNull()) image = SkinPicture::drawnAfresh(kIconResource, size);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {

@@ -160,6 +160,11 @@ QPixmap pixmapFor(const QWidget* widget, const QString& path, QSize size) {
   return pixmap(path, size, widget ? widget->devicePixelRatioF() : 1.0);
 }
 
+QImage drawnAfresh(const QString& path, QSize pixels) {
+  QSvgRenderer renderer(path);
+  return renderer.isValid() && !pixels.isEmpty() ? render(renderer, pixels, 1.0) : QImage();
+}
+
 void drawAhead(const QString& folder, qreal devicePixelRatio) {
   DrawnAhead::instance().start(folder, devicePixelRatio > 0 ? devicePixelRatio : 1.0);
 }

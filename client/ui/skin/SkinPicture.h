@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QRectF>
 #include <QSize>
@@ -21,6 +22,9 @@ QSize naturalSize(const QString& path);
 QPixmap pixmap(const QString& path, QSize size, qreal devicePixelRatio);
 // The same for the screen the widget is on.
 QPixmap pixmapFor(const QWidget* widget, const QString& path, QSize size = {});
+// The picture drawn afresh at pixels (device pixels, ratio 1) on a transparent image, from a
+// document of its own, so on any thread; a null image when it is missing or broken.
+QImage drawnAfresh(const QString& path, QSize pixels);
 // Draws the picture into target (logical pixels) of any painter: from its kept raster where it
 // lands unscaled on whole pixels, else as vectors.
 void paint(QPainter& painter, const QRectF& target, const QString& path);
