@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -44,17 +44,16 @@ void removeForeignLock(const QString& path) {
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& programFolder)
-    : path_(lockPath(programFolder)), lock_(std::make_unique<QLockFile>(path_)) {
-  lock_->setStaleLockTime(0);
-}
+    : path_(lockPath(programFolder)), lock_(std::make_unique<FileLock>(QFile::encodeName(path_).toStdString())) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire(int waitMs) {
-  if (lock_->isLocked()) return true;
+  if (lock_->held()) return true;
   removeForeignLock(path_);
-  if (lock_->tryLock(waitMs)) return true;
-  return lock_->error() != QLockFile::LockFailedError;
+  const FileLock::Wait wait =
+      waitMs > 0 ? FileLock::Wait::upTo(std::chrono::milliseconds(waitMs)) : FileLock::Wait::once();
+  return lock_->lock(wait) != FileLock::Result::Busy;
 }
 
 QString SingleInstance::lockPath(const QString& programFolder) {
