@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   DesktopSession::choosePlatform();
   // The web engine's sandbox (off only for root) and the editor page's scheme.
   WebEngineSetup::prepare();
-  // Web views share their graphics context with the windows; must be set before the application.
+  // Where the environment has web views composed with GL, they share its context with the
+  // windows; must be set before the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));

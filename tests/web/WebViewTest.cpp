@@ -6,12 +6,15 @@
 
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -495,6 +498,30 @@ TEST(WebEngineStart, AddsNoVariableToTheEnvironment) {
   for (const std::string& name : names())
     if (!before.count(name)) added.insert(name);
   EXPECT_TRUE(added.empty()) << "added: " << *added.begin();
+}
+
+// The view's page is composed in software (no GL context for the window and each frame), and
+// what it draws reaches the window.
+TEST(WebEngineStart, ThePageIsComposedInSoftwareAndReachesTheWindow) {
+  REQUIRE_DEVSERVICE();
+  WebView view;
+  view.resize(400, 300);
+  view.show();
+  QSignalSpy done(&view, &WebView::DownloadComplete);
+  view.Navigate(DevService::httpBase() + QStringLiteral("_dev/web/colour.html"));
+  ASSERT_TRUE(done.wait(kLoadLimitMs));
+  auto* surface = view.findChild<QQuickWidget*>();
+  ASSERT_NE(surface, nullptr);
+  ASSERT_NE(surface->quickWindow()->rendererInterface(), nullptr);
+  EXPECT_EQ(surface->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+  const QColor page(0x1e, 0x7b, 0xb4);
+  QColor centre;
+  QDeadlineTimer limit(kLoadLimitMs);
+  while (centre != page && !limit.hasExpired()) {
+    QTest::qWait(20);
+    centre = view.grab().toImage().pixelColor(200, 150);
+  }
+  EXPECT_EQ(centre, page) << centre.name().toStdString();
 }
 
 }  // namespace

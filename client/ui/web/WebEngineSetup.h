@@ -10,7 +10,8 @@ namespace WebEngineSetup {
 inline constexpr char kArchiveScheme[] = "veltro-mht";
 
 // Turns the engine's sandbox off only when running as root (it cannot start there), sets the one
-// variable the engine's start adds to the environment, and registers the archive scheme.
+// variable the engine's start adds to the environment, has the views composed in software
+// unless the environment chooses Qt Quick's backend, and registers the archive scheme.
 // Idempotent.
 void prepare();
 

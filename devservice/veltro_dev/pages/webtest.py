@@ -46,6 +46,11 @@ document.getElementById('result').textContent = 'done ' + c + ' ' + p;
 </script>
 </body></html>"""
 
+# One colour over the whole view: what reaches the screen of a page can be read off it.
+COLOUR = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>colour</title></head>
+<body style="margin:0; background:#1e7bb4"></body></html>"""
+
 # Windows asked for with a click and without one: four on load and one from a timer, three per
 # click of a button and of a button in a frame, a link to a local file, and one each for a
 # plain button and a link. "state" says what the page has done.
@@ -87,6 +92,9 @@ def register(app):
     def dialogs(req):
         return Response(DIALOGS, content_type="text/html; charset=utf-8")
 
+    def colour(req):
+        return Response(COLOUR, content_type="text/html; charset=utf-8")
+
     def windows(req):
         host = req.headers.get("Host", "127.0.0.1")
         return Response(WINDOWS % {"base": "http://%s/_dev/web/elements.html" % host},
@@ -101,6 +109,7 @@ def register(app):
         app.route(prefix + "cookies.html", cookies)
         app.route(prefix + "dialogs.html", dialogs)
         app.route(prefix + "windows.html", windows)
+        app.route(prefix + "colour.html", colour)
         app.route(prefix + "main.asp", elements)
         app.route(prefix + "mywuping.asp", elements)
     app.route("/_dev/web/setcookie", set_cookie)
