@@ -157,6 +157,9 @@ void SocketControl::Connect() {
 }
 
 void SocketControl::onConnected() {
+  // Our writes are whole lines or blocks of up to our buffer's size: each goes out as it is
+  // written, not held back for the acknowledgement of the one before.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   // Our own writes need our own notice of room in the system's buffer; on only while it is full.
   writable_ = std::make_unique<QSocketNotifier>(socket_->socketDescriptor(), QSocketNotifier::Write);
   writable_->setEnabled(false);

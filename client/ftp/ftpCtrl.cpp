@@ -19,6 +19,7 @@ const QString kNotEffective = QStringLiteral("ftp control error：not an effecti
 const QString kRequestError = QStringLiteral("ftpcommand request error.");
 
 constexpr qint64 kChunkBytes = 2048;
+constexpr qint64 kReadBlockBytes = 64 * 1024;
 constexpr qint64 kKeepAliveMs = 120 * 1000;
 
 // A line end inside a name would end the command early and start one of the server's choosing;
@@ -37,19 +38,25 @@ bool codeIn(const QString& code, const QString& list) {
 
 // Lets clicks, timers and socket events run between chunks without waiting for anything: a
 // chunk the socket took at once is followed by the next one straight away. Events are handled
-// at least every millisecond, and not after every chunk: one pass costs about as much as
-// handing a chunk to the socket.
+// about every millisecond, and not after every chunk: one pass costs about as much as handing a
+// chunk to the socket, and even reading the clock costs a good part of that, so the clock is
+// read every kChunksPerLook chunks (32 KiB, far less than a millisecond's worth; a socket that
+// takes no more waits in the event loop anyway).
 class ChunkYield {
  public:
   ChunkYield() { clock_.start(); }
   void operator()() {
+    if (++chunks_ < kChunksPerLook) return;
+    chunks_ = 0;
     if (clock_.elapsed() < 1) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     clock_.start();
   }
 
  private:
+  static constexpr int kChunksPerLook = 16;
   QElapsedTimer clock_;
+  int chunks_ = 0;
 };
 
 }  // namespace
@@ -426,7 +433,9 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
     }
     const qint64 size = std::min(kChunkBytes, end - position);
     if (blockAt == block.size()) {
-      block = localFile_.read(std::min<qint64>(64 * 1024, end - position));
+      // Into the same buffer each time, not a new one per block.
+      block.resize(std::min<qint64>(kReadBlockBytes, end - position));
+      block.resize(std::max<qint64>(localFile_.read(block.data(), block.size()), 0));
       blockAt = 0;
     }
     if (block.size() - blockAt < size) {
@@ -444,7 +453,8 @@ bool ftpCtrl::sendfile(const QString& LocalFile, const QString& RemoteFile, bool
         EventWait::step();
       }
     }
-    if (position < end && (!noopSent || sinceNoop.elapsed() >= kKeepAliveMs)) {
+    // The keep-alive's clock is looked at once a block: its period is minutes.
+    if (position < end && (!noopSent || (blockAt == block.size() && sinceNoop.elapsed() >= kKeepAliveMs))) {
       wskctl.SendData(QStringLiteral("NOOP") + kCrLf);
       sinceNoop.start();
       noopSent = true;
