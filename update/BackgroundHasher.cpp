@@ -1,12 +1,6 @@
 #include "update/BackgroundHasher.h"
 
-#include <cstdlib>
-
-BackgroundHasher::BackgroundHasher() {
-  if (sodium_init() < 0) std::abort();
-  crypto_generichash_blake2b_init(&state_, nullptr, 0, crypto_generichash_blake2b_BYTES_MAX);
-  worker_ = std::thread([this] { work(); });
-}
+BackgroundHasher::BackgroundHasher() : worker_([this] { work(); }) {}
 
 BackgroundHasher::~BackgroundHasher() {
   {
@@ -22,7 +16,7 @@ void BackgroundHasher::restart() {
   pieces_.clear();
   waitingBytes_ = 0;
   progressed_.wait(lock, [this] { return !busy_; });
-  crypto_generichash_blake2b_init(&state_, nullptr, 0, crypto_generichash_blake2b_BYTES_MAX);
+  state_.restart();
 }
 
 void BackgroundHasher::add(QByteArray piece) {
@@ -38,10 +32,7 @@ void BackgroundHasher::add(QByteArray piece) {
 BackgroundHasher::Hash BackgroundHasher::finish() {
   std::unique_lock lock(mutex_);
   progressed_.wait(lock, [this] { return pieces_.empty() && !busy_; });
-  crypto_generichash_blake2b_state copy = state_;
-  Hash hash{};
-  crypto_generichash_blake2b_final(&copy, hash.data(), hash.size());
-  return hash;
+  return state_.hash();
 }
 
 void BackgroundHasher::work() {
@@ -55,8 +46,7 @@ void BackgroundHasher::work() {
     busy_ = true;
     lock.unlock();
     // The state is only touched here while busy_, and by restart()/finish() once it is not.
-    crypto_generichash_blake2b_update(&state_, reinterpret_cast<const unsigned char*>(piece.constData()),
-                                      static_cast<unsigned long long>(piece.size()));
+    state_.add(piece.constData(), std::size_t(piece.size()));
     lock.lock();
     busy_ = false;
     progressed_.notify_all();

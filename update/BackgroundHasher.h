@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,14 +7,14 @@
 
 #include <QByteArray>
 
-#include <sodium.h>
+#include "update/Blake2b512.h"
 
 // BLAKE2b-512 of a stream of pieces, computed on a worker thread of its own so that hashing a
 // large download runs beside receiving it instead of after it. Nothing else leaves the caller's
 // thread: pieces go in, the hash comes out.
 class BackgroundHasher {
  public:
-  using Hash = std::array<unsigned char, crypto_generichash_blake2b_BYTES_MAX>;
+  using Hash = Blake2b512::Hash;
 
   BackgroundHasher();
   ~BackgroundHasher();
@@ -42,6 +41,6 @@ class BackgroundHasher {
   qsizetype waitingBytes_ = 0;
   bool busy_ = false;  // the worker is hashing a piece taken off the queue
   bool quit_ = false;
-  crypto_generichash_blake2b_state state_{};
+  Blake2b512 state_;
   std::thread worker_;
 };

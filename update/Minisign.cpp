@@ -7,6 +7,8 @@
 
 #include <sodium.h>
 
+#include "update/Blake2b512.h"
+
 namespace Minisign {
 namespace {
 
@@ -85,19 +87,15 @@ Verdict verifyFile(const QString& path, const Signature& signature, const Public
   if (sodium_init() < 0) return Verdict::Unreadable;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return Verdict::Unreadable;
-  crypto_generichash_blake2b_state state;
-  crypto_generichash_blake2b_init(&state, nullptr, 0, crypto_generichash_blake2b_BYTES_MAX);
+  Blake2b512 hasher;
   QByteArray piece(kHashPieceBytes, Qt::Uninitialized);
   for (;;) {
     const qint64 n = file.read(piece.data(), piece.size());
     if (n < 0) return Verdict::Unreadable;
     if (n == 0) break;
-    crypto_generichash_blake2b_update(&state, reinterpret_cast<const unsigned char*>(piece.constData()),
-                                      static_cast<unsigned long long>(n));
+    hasher.add(piece.constData(), std::size_t(n));
   }
-  Hash hash{};
-  crypto_generichash_blake2b_final(&state, hash.data(), hash.size());
-  return verifyHash(hash, signature, key);
+  return verifyHash(hasher.hash(), signature, key);
 }
 
 }  // namespace Minisign

@@ -1,16 +1,22 @@
 // The updater's pieces that need no window: the address, the reply header, the retry waits, the
-// request text, the client-program rule and the minisign signatures (made by Debian's minisign).
+// request text, the client-program rule, the download's hash (beside libsodium's) and the minisign
+// signatures (made by Debian's minisign).
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sodium.h>
+
 #include "platform/ClientProgram.h"
 #include "platform/ClientVersion.h"
+#include "update/Blake2b512.h"
 #include "update/HandGet.h"
+#include "update/HashingFile.h"
 #include "update/Minisign.h"
 #include "update/Module1.h"
 #include "update/ReplyHead.h"
@@ -180,6 +186,39 @@ TEST(UpdateVersions, AProgramTellsItsVersionByItsMark) {
   EXPECT_EQ(ClientVersion::installedIn(dir.path()), QVersionNumber(2, 0, 11));
 }
 
+QByteArray randomBytes(qsizetype size, unsigned seed) {
+  std::mt19937 generator(seed);
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (char& byte : bytes) byte = char(generator());
+  return bytes;
+}
+
+Blake2b512::Hash libsodiumHash(const QByteArray& bytes) {
+  Blake2b512::Hash hash{};
+  crypto_generichash_blake2b(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                             static_cast<unsigned long long>(bytes.size()), nullptr, 0);
+  return hash;
+}
+
+// Lengths around the 128-byte block and pieces that split blocks anywhere: every byte counts once.
+TEST(UpdateHash, SameAsLibsodiumsForEveryLengthAndSplit) {
+  ASSERT_GE(sodium_init(), 0);
+  const QByteArray all = randomBytes(3 * 128 * 1024 + 5, 1);
+  Blake2b512 hasher;
+  for (const qsizetype length : {0, 1, 127, 128, 129, 255, 256, 257, 100000, 3 * 128 * 1024 + 5}) {
+    const QByteArray bytes = all.first(length);
+    for (const qsizetype piece : {1, 7, 128, 1000, 65536}) {
+      if (piece == 1 && length > 1000) continue;
+      hasher.restart();
+      for (qsizetype at = 0; at < length; at += piece)
+        hasher.add(bytes.constData() + at, std::size_t(std::min(piece, length - at)));
+      EXPECT_EQ(hasher.hash(), libsodiumHash(bytes)) << "length " << length << ", pieces of " << piece;
+      // Asking again changes nothing.
+      EXPECT_EQ(hasher.hash(), libsodiumHash(bytes));
+    }
+  }
+}
+
 // Key pairs and signatures made by the minisign tool, as a release would be signed.
 class UpdateSignature : public ::testing::Test {
  protected:
@@ -253,6 +292,56 @@ TEST_F(UpdateSignature, ChangedFileOrCommentOrOtherKeyFails) {
   f.write("w");
   f.close();
   EXPECT_EQ(verify(signature, key_), Minisign::Verdict::BadSignature);
+}
+
+// The pieces the streamed body arrives in: blocks and pieces end at different places.
+constexpr qsizetype kStreamedPiece = 64 * 1024 + 7;
+
+QByteArray flipped(QByteArray body, qsizetype at) {
+  body[at] = char(body[at] ^ 1);
+  return body;
+}
+
+struct StreamedBodyCase {
+  const char* what;
+  QByteArray (*alter)(QByteArray body);
+  Minisign::Verdict verdict;
+};
+
+// The download's path: the body in pieces through the temporary file, hashed as it is written,
+// checked against minisign's signature of the file as published.
+TEST_F(UpdateSignature, StreamedBodyVerifiesOnlyWhenEveryByteIsTheSigned) {
+  const QByteArray published = randomBytes(3 * 1024 * 1024 + 17, 2);
+  {
+    QFile f(file_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(published), published.size());
+  }
+  const auto signature = Minisign::parseSignature(sign(QStringLiteral("a")));
+  const auto key = Minisign::parsePublicKey(key_);
+  ASSERT_TRUE(signature && key);
+  const StreamedBodyCase cases[] = {
+      {"as published", [](QByteArray body) { return body; }, Minisign::Verdict::Good},
+      {"first byte changed", [](QByteArray body) { return flipped(body, 0); }, Minisign::Verdict::BadSignature},
+      {"last byte changed", [](QByteArray body) { return flipped(body, body.size() - 1); },
+       Minisign::Verdict::BadSignature},
+      {"first byte of the second piece changed", [](QByteArray body) { return flipped(body, kStreamedPiece); },
+       Minisign::Verdict::BadSignature},
+      {"one byte short", [](QByteArray body) { return body.chopped(1); }, Minisign::Verdict::BadSignature},
+      {"one byte more", [](QByteArray body) { return body + '\0'; }, Minisign::Verdict::BadSignature},
+      // Each attempt starts the hash afresh.
+      {"as published, once more", [](QByteArray body) { return body; }, Minisign::Verdict::Good},
+  };
+  HashingFile temporary(dir_.filePath(QStringLiteral("target.exe")), dir_.filePath(QStringLiteral("~target.exe.tmp")));
+  for (const StreamedBodyCase& c : cases) {
+    const QByteArray body = c.alter(published);
+    ASSERT_TRUE(temporary.begin());
+    for (qsizetype at = 0; at < body.size(); at += kStreamedPiece) {
+      ASSERT_TRUE(temporary.take(body.mid(at, kStreamedPiece)));
+    }
+    EXPECT_EQ(Minisign::verifyHash(temporary.hash(), *signature, *key), c.verdict) << c.what;
+    ASSERT_EQ(temporary.finish(), 0);
+  }
 }
 
 TEST_F(UpdateSignature, LegacyAndMalformedSignaturesAreUnreadable) {
