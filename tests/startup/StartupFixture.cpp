@@ -50,8 +50,18 @@ void StartupTest::TearDown() {
 }
 
 QString StartupTest::storedCount() const {
-  QSettings store(home() + QStringLiteral("/.config/VELTRO/settings.ini"), QSettings::IniFormat);
-  return store.value(QStringLiteral("Main/RunningCount"), QStringLiteral("(none)")).toString();
+  // Read from the file itself: QSettings keeps what it last read of a file and reads it again only
+  // when its size or time changed, and a file the client replaced within the same tick of the
+  // file system's clock with a value of the same length looks unchanged to it.
+  QFile file(home() + QStringLiteral("/.config/VELTRO/settings.ini"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("(none)");
+  bool inMain = false;
+  for (const QByteArray& raw : file.readAll().split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (line.startsWith('[')) inMain = line == "[Main]";
+    if (inMain && line.startsWith("RunningCount=")) return QString::fromUtf8(line.mid(13));
+  }
+  return QStringLiteral("(none)");
 }
 
 void StartupTest::storeCount(const QString& value) const {
