@@ -1,5 +1,7 @@
 #include "platform/Cp936.h"
 
+#include <cstring>
+
 #include "platform/Cp936Tables.h"
 
 namespace {
@@ -51,17 +53,23 @@ QString decode(QByteArrayView bytes) {
 
 std::optional<QByteArray> toUtf8(QByteArrayView bytes) {
   QByteArray out;
-  out.resize(bytes.size() * 3 / 2 + 4);  // a pair gives at most 3 bytes, a single byte at most 3
+  // The most a byte can give is 3 bytes (0x80 alone, the euro sign); memory never written to is
+  // never touched, so the bound costs nothing, and the loop needs no room checks.
+  out.resize(bytes.size() * 3 + 8);
   char* to = out.data();
-  char* const reserveEnd = out.data() + out.size();
   const auto* from = reinterpret_cast<const quint8*>(bytes.data());
   const auto* const end = from + bytes.size();
   while (from < end) {
-    if (reserveEnd - to < 4) {
-      const qsizetype used = to - out.data();
-      out.resize(out.size() * 2);
-      to = out.data() + used;
+    // Markup and numbers: ASCII, eight bytes at a time.
+    while (end - from >= 8) {
+      quint64 word;
+      std::memcpy(&word, from, 8);
+      if (word & 0x8080808080808080ULL) break;
+      std::memcpy(to, &word, 8);
+      to += 8;
+      from += 8;
     }
+    if (from == end) break;
     const quint8 b = *from;
     if (b < 0x80) {
       *to++ = char(b);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -45,6 +46,17 @@ bool hasPlainShape(xmlDoc* doc, xmlNode* root) {
          !root->nsDef && !root->ns && isAscii(root->name);
 }
 
+// The parser's end of an element, keeping each record's runnable() answer as the record closes:
+// its fields are in the cache then, and a first search of a large store need not walk them all.
+void endElementKeepingRunnable(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+  xmlNode* closing = static_cast<xmlParserCtxt*>(context)->node;
+  xmlSAX2EndElementNs(context, localName, prefix, uri);
+  const bool record = closing && closing->parent && closing->parent->parent &&
+                      closing->parent->parent->type == XML_DOCUMENT_NODE && isElement(closing, "Mession");
+  if (!record) return;
+  if (const std::optional<bool> decided = runnableByDigits(closing)) keepRunnable(closing, *decided);
+}
+
 struct XmlBufferFree {
   void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
 };
@@ -59,6 +71,7 @@ Parsed parse(const QByteArray& bytes) {
     out.error = QStringLiteral("out of memory");
     return out;
   }
+  if (ctxt->sax) ctxt->sax->endElementNs = endElementKeepingRunnable;
   // Short texts (numbers, states) inside their nodes: fewer allocations on a large store.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   const char* encoding = readEncodingFor(bytes);
@@ -123,9 +136,11 @@ bool StoreText::encodePlain(xmlDoc* doc, std::unordered_map<const xmlNode*, QByt
   }
   head_ = std::move(head);
   tail_ = std::move(tail);
-  parts_ = {QByteArrayView(head_)};
-  for (xmlNode* child = element->children; child; child = child->next) parts_ << QByteArrayView(texts[child]);
-  parts_ << QByteArrayView(tail_);
+  shared_ = {head_};
+  for (xmlNode* child = element->children; child; child = child->next) shared_ << texts[child];
+  shared_ << tail_;
+  parts_.clear();
+  for (const QByteArray& piece : std::as_const(shared_)) parts_ << QByteArrayView(piece);
   return true;
 }
 
@@ -149,6 +164,13 @@ bool StoreText::encodeWhole(xmlDoc* doc) {
   if (bareEnd) parts_ << rest.chopped(1) << QByteArrayView("\r\n");
   else parts_ << rest;
   return true;
+}
+
+QList<QByteArray> StoreText::sharedParts() const {
+  if (!shared_.isEmpty()) return shared_;
+  QByteArray whole;
+  for (const QByteArrayView part : parts_) whole.append(part);
+  return {whole};
 }
 
 void StoreText::XmlFree::operator()(xmlChar* memory) const { xmlFree(memory); }

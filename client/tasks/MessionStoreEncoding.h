@@ -33,6 +33,8 @@ class StoreText {
   // The whole-document dump; false when there is no memory for it.
   bool encodeWhole(xmlDoc* doc);
   const QList<QByteArrayView>& parts() const { return parts_; }
+  // The same text in pieces that share what they point into, to be kept beyond this object.
+  QList<QByteArray> sharedParts() const;
 
  private:
   struct XmlFree {
@@ -42,6 +44,7 @@ class StoreText {
   QByteArray tail_;
   std::unique_ptr<xmlChar, XmlFree> dump_;
   QList<QByteArrayView> parts_;
+  QList<QByteArray> shared_;  // what parts_ points into, where it is shareable
 };
 
 }  // namespace TaskStore

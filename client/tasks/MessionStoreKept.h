@@ -11,6 +11,8 @@
 #include <libxml/tree.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QString>
 
 // The parsed store kept between operations, and the identity of the file version it was parsed
@@ -54,11 +56,15 @@ struct KeptStore {
   Doc doc;
   FileIdentity identity;
   bool young = false;
-  QByteArray bytes;  // the file's bytes while young
+  QList<QByteArray> bytes;  // the file's bytes while young, in the pieces written (shared, not copied)
   // The encoded text of each child of the document element as the last save wrote it: a save
   // encodes only the records changed since. An entry goes when its node changes or is freed.
   std::unordered_map<const xmlNode*, QByteArray> childText;
 };
+
+// Whether the open file holds exactly these bytes, read from where it stands. Read in small
+// pieces: no copy of a large store is made (nor freed, which costs the allocator a sweep).
+bool fileHolds(QFile& file, const QList<QByteArray>& pieces);
 
 // True while the file is too young for its times to tell a change in place (see KeptStore).
 bool isYoung(const FileIdentity& identity);

@@ -56,10 +56,10 @@ xmlDoc* Operation::load() {
         return doc_;
       }
       QFile file(path_);
-      if (file.open(QIODevice::ReadOnly) && file.readAll() == k.bytes) {
+      if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && fileHolds(file, k.bytes)) {
         if (!isYoung(k.identity)) {
           k.young = false;
-          k.bytes = QByteArray();
+          k.bytes.clear();
         }
         doc_ = k.doc.get();
         return doc_;
@@ -105,7 +105,8 @@ void Operation::keep(Doc doc, const std::optional<FileIdentity>& identity, const
   // Without a version to check against it is used for this operation only.
   k.identity = identity.value_or(FileIdentity{});
   k.young = identity && isYoung(*identity);
-  k.bytes = k.young ? bytes : QByteArray();
+  k.bytes.clear();
+  if (k.young) k.bytes = {bytes};
   k.childText.clear();
   // What this process removed and the file does not show yet stays removed.
   if (auto w = waitingRemovals().find(path_); w != waitingRemovals().end()) {
@@ -124,7 +125,8 @@ bool Operation::saveLater(const QString& tag, std::function<void()> onWritten) {
   return save();
 }
 
-void Operation::changed(const xmlNode* record) {
+void Operation::changed(xmlNode* record) {
+  forgetRunnable(record);
   if (auto k = keptStores().find(path_); k != keptStores().end()) k->second.childText.erase(record);
 }
 
@@ -173,10 +175,11 @@ bool Operation::save() {
     forget();
     return false;
   }
-  return finishSave(text.parts());
+  return finishSave(text);
 }
 
-bool Operation::finishSave(const QList<QByteArrayView>& parts) {
+bool Operation::finishSave(const StoreText& text) {
+  const QList<QByteArrayView>& parts = text.parts();
   // No parse of the text as a check: the document came from a parse, and every value put into it
   // was checked to be XML text (what GB2312 cannot hold is written as a character reference).
   if (!writeBytes(parts)) {
@@ -201,9 +204,7 @@ bool Operation::finishSave(const QList<QByteArrayView>& parts) {
   k.identity = *identity;
   k.young = isYoung(*identity);
   k.bytes.clear();
-  if (k.young) {
-    for (const QByteArrayView part : parts) k.bytes.append(part);
-  }
+  if (k.young) k.bytes = text.sharedParts();
   return true;
 }
 
@@ -230,7 +231,7 @@ xmlNode* Operation::nextRunnable(xmlNode* after) const { return runnableFrom(aft
 
 xmlNode* Operation::runnableFrom(xmlNode* first) const {
   for (xmlNode* r = first; r; r = r->next) {
-    if (isElement(r, "Mession") && runnable(doc_, r)) return r;
+    if (runnableRecord(doc_, r)) return r;
   }
   return nullptr;
 }

@@ -20,6 +20,8 @@
 // the kept document reused, or a damaged file moved aside), the records found, the file written.
 namespace TaskStore {
 
+class StoreText;
+
 inline const Failure kLockBusy{QStringLiteral("拒绝的权限"), 70};
 inline const QString kBusyNote = QStringLiteral("（任务列表正被另一个程序使用，请稍后再试）");
 
@@ -42,7 +44,7 @@ class Operation {
   // The record just removed from the document reaches the file when the removals waiting
   // before it are due (now, if they are).
   bool saveLater(const QString& tag, std::function<void()> onWritten);
-  bool finishSave(const QList<QByteArrayView>& parts);
+  bool finishSave(const StoreText& text);
   // Runs once this operation ends, if its save succeeds.
   void whenWritten(std::function<void()> done) { pendingDone_.push_back(std::move(done)); }
   const Failure& failure() const { return failure_; }
@@ -55,7 +57,7 @@ class Operation {
 
   xmlNode* root() const { return xmlDocGetRootElement(doc_); }
   // Every change to a record goes through these, so no encoded text outlives what it shows.
-  void changed(const xmlNode* record);
+  void changed(xmlNode* record);
   void remove(xmlNode* record);
   // The first record, in document order, as "Mession[FETag='tag']" selects it.
   xmlNode* recordByTag(const QString& tag) const;

@@ -142,7 +142,8 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
   return values;
 }
 
-bool runnable(xmlDoc* doc, xmlNode* record) {
+std::optional<bool> runnableByDigits(xmlNode* record) {
+  bool undecided = false;
   for (xmlNode* c = record->children; c; c = c->next) {
     if (!isElement(c, "UpDateState")) continue;
     const QByteArray text = contentOf(c);
@@ -152,20 +153,48 @@ bool runnable(xmlDoc* doc, xmlNode* record) {
     while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' || text[to - 1] == '\n'))
       --to;
     const QByteArrayView digits = QByteArrayView(text).sliced(from, to - from);
-    if (!digits.isEmpty() &&
-        std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-      qsizetype lead = 0;
-      while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
-      if (digits.sliced(lead) != QByteArrayView("3")) return true;
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      undecided = true;
       continue;
     }
-    std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc));
-    if (!ctx) continue;
-    ctx->node = record;
-    std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X("UpDateState!=3"), ctx.get()));
-    if (result && xmlXPathCastToBoolean(result.get())) return true;
+    qsizetype lead = 0;
+    while (lead + 1 < digits.size() && digits[lead] == '0') ++lead;
+    // One state other than 3 is enough, whatever the others are.
+    if (digits.sliced(lead) != QByteArrayView("3")) return true;
   }
+  if (undecided) return std::nullopt;
   return false;
 }
+
+bool runnable(xmlDoc* doc, xmlNode* record) {
+  if (const std::optional<bool> decided = runnableByDigits(record)) return *decided;
+  // Every plain state is 3: the expression decides over the others.
+  std::unique_ptr<xmlXPathContext, XPathContextFree> ctx(xmlXPathNewContext(doc));
+  if (!ctx) return false;
+  ctx->node = record;
+  std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(X("UpDateState!=3"), ctx.get()));
+  return result && xmlXPathCastToBoolean(result.get());
+}
+
+namespace {
+
+// What a record's application pointer holds: one of these, or nothing when not known.
+char gRunnable, gNotRunnable;
+
+}  // namespace
+
+bool runnableRecord(xmlDoc* doc, xmlNode* node) {
+  // Only records are marked, so a mark answers without a look at the node's name.
+  if (node->_private == &gRunnable) return true;
+  if (node->_private == &gNotRunnable || !isElement(node, "Mession")) return false;
+  const bool answer = runnable(doc, node);
+  keepRunnable(node, answer);
+  return answer;
+}
+
+void keepRunnable(xmlNode* record, bool runnable) { record->_private = runnable ? &gRunnable : &gNotRunnable; }
+
+void forgetRunnable(xmlNode* record) { record->_private = nullptr; }
 
 }  // namespace TaskStore

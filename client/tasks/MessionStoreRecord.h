@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -52,9 +53,10 @@ std::variant<QList<std::pair<const char*, QString>>, Failure> recordValues(const
 // The selections walk the records themselves: an XPath evaluation per operation costs more
 // than the rest of a read on a large store. What they match is exactly what the expressions do.
 inline bool isElement(const xmlNode* n, const char* name) {
-  // The first letter decides most comparisons without a call into the library.
-  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && n->name[0] == xmlChar(name[0]) &&
-         xmlStrEqual(n->name, X(name));
+  // The first letter decides most comparisons without a call into the library; the namespace,
+  // on another cache line of the node, is read only for a matching name.
+  return n->type == XML_ELEMENT_NODE && n->name && n->name[0] == xmlChar(name[0]) && xmlStrEqual(n->name, X(name)) &&
+         !n->ns;
 }
 
 inline QByteArray contentOf(xmlNode* n) {
@@ -72,5 +74,17 @@ inline QByteArray contentOf(xmlNode* n) {
 // Whether "UpDateState!=3" holds on the record: some "UpDateState" child whose number value
 // (NaN for what is not a number) is not 3.
 bool runnable(xmlDoc* doc, xmlNode* record);
+// The same where plain digits decide it; nothing when a state that is not plain digits leaves it
+// to XPath.
+std::optional<bool> runnableByDigits(xmlNode* record);
+
+// The answer of runnable() kept on the record itself (its application pointer), so that a search
+// over a large store does not walk every record's fields again: set as the parser closes each
+// record, worked out on first use for records made since, and forgotten whenever a record's fields
+// change (every change goes through Operation::changed).
+// Whether the node is a "Mession" element on which runnable() holds.
+bool runnableRecord(xmlDoc* doc, xmlNode* node);
+void keepRunnable(xmlNode* record, bool runnable);
+void forgetRunnable(xmlNode* record);
 
 }  // namespace TaskStore

@@ -10,14 +10,21 @@ std::map<QString, WaitingRemovals>& waitingRemovals() {
   return waiting;
 }
 
+quint64 WaitingRemovals::nextBatch() {
+  static quint64 last = 0;
+  return ++last;
+}
+
 void writeWhenDue(const QString& path, WaitingRemovals& w, int delayMs) {
   w.due = QDeadlineTimer(delayMs);
   if (w.timerSet) return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
     w.timerSet = true;
-    QTimer::singleShot(delayMs, app, [path] {
+    // A long timer may fire late, after an operation past the due time wrote these removals: it
+    // must not write the next ones long before they are due.
+    QTimer::singleShot(delayMs, app, [path, batch = w.batch] {
       const auto waiting = waitingRemovals().find(path);
-      if (waiting == waitingRemovals().end()) return;
+      if (waiting == waitingRemovals().end() || waiting->second.batch != batch) return;
       waiting->second.timerSet = false;
       MessionStore(path).flush();
     });

@@ -22,8 +22,12 @@ struct WaitingRemovals {
   std::vector<std::function<void()>> onWritten;
   QDeadlineTimer due{QDeadlineTimer::Forever};  // when they must be in the file
   bool timerSet = false;                        // one timer at a time writes them
+  quint64 batch = nextBatch();                  // a timer set for removals written since is not theirs
   int failedWrites = 0;                         // in a row
   QString problem;                              // why the latest write failed
+
+ private:
+  static quint64 nextBatch();
 };
 
 std::map<QString, WaitingRemovals>& waitingRemovals();

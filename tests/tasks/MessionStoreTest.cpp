@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "client/state/DataProtect.h"
 #include "client/tasks/MessionInfo.h"
 #include "client/tasks/MessionStore.h"
+#include "client/tasks/MessionStoreKept.h"
 #include "client/tasks/UpQuerer.h"
 #include "platform/Cp936.h"
 #include "tests/tasks/TasksFixture.h"
@@ -539,6 +542,118 @@ TEST_F(TaskStoreTest, EveryWriteIsWhatTheWholeDocumentDumpWrites) {
     ASSERT_TRUE(MessionStore().Delete(tag));
   check("emptied");
   EXPECT_FALSE(storeBytes().contains("<Mession>"));
+}
+
+// The tags "/root/Mession[UpDateState!=3]" selects from the file, in document order: what the
+// store's next task is chosen from.
+QStringList selectedFromTheFile(const QString& path) {
+  QStringList tags;
+  xmlDoc* doc = xmlReadFile(QFile::encodeName(path).constData(), nullptr, XML_PARSE_NONET);
+  if (!doc) return {QStringLiteral("(unreadable)")};
+  xmlXPathContext* ctx = xmlXPathNewContext(doc);
+  xmlXPathObject* found =
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("/root/Mession[UpDateState!=3]/FETag"), ctx);
+  for (int i = 0; found && found->nodesetval && i < found->nodesetval->nodeNr; ++i) {
+    xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+    tags << QString::fromUtf8(reinterpret_cast<const char*>(text));
+    xmlFree(text);
+  }
+  xmlXPathFreeObject(found);
+  xmlXPathFreeContext(ctx);
+  xmlFreeDoc(doc);
+  return tags;
+}
+
+// Every task the store offers as next, in turn (an unreadable one is passed over by its tag).
+QStringList offeredByTheStore() {
+  QStringList tags;
+  QSet<QString> passedOver;
+  for (;;) {
+    std::optional<QString> unreadable;
+    const auto next = MessionStore().getNext(passedOver, nullptr, &unreadable);
+    if (!next && !unreadable) return tags;
+    const QString tag = next ? next->FETag() : *unreadable;
+    tags << tag;
+    passedOver << tag;
+  }
+}
+
+TEST_F(TaskStoreTest, TheNextTaskIsWhatTheSelectionPicksAfterEveryChange) {
+  // States that plain digits decide and states only the expression decides ("3.0" is 3, "abc"
+  // is not a number, so not 3), and a record with two states.
+  const QList<std::pair<QByteArray, QByteArray>> states = {{"A", "3"},   {"B", "0"},   {"C", " 3\r\n"}, {"D", "003"},
+                                                           {"E", "3.0"}, {"F", "abc"}, {"G", "3"},      {"H", "3"}};
+  QByteArray records;
+  QMap<QByteArray, QString> tagOf;
+  for (const auto& [name, state] : states) {
+    tagOf[name] = randomTag();
+    records += record(tagOf[name].toLatin1(), state);
+  }
+  records.replace(tagOf["G"].toLatin1() + "</FETag>", tagOf["G"].toLatin1() + "</FETag><UpDateState>1</UpDateState>");
+  writeStore(storeOf(records));
+  const auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(offeredByTheStore(), selectedFromTheFile(storePath()));
+  };
+  check("as read");
+  const auto setState = [&](const QByteArray& name, qint32 state) {
+    MessionInfo t = *UpQuerer::getMession(tagOf[name]);
+    t.setUpLoadState(state);
+    ASSERT_TRUE(t.SaveMession());
+  };
+  setState("H", 0);
+  check("a finished task made runnable");
+  setState("B", 3);
+  check("a runnable task finished");
+  setState("D", 1);
+  check("a state only the expression read before");
+  const MessionInfo added = task(QStringLiteral("added.bin"), 0), addedDone = task(QStringLiteral("done.bin"), 3);
+  ASSERT_TRUE(added.AddMession());
+  ASSERT_TRUE(addedDone.AddMession());
+  check("added");
+  ASSERT_TRUE(MessionStore().Delete(tagOf["H"]));
+  ASSERT_TRUE(MessionStore().Delete(tagOf["A"]));
+  check("removed");
+  MessionInfo done = *UpQuerer::getMession(addedDone.FETag());
+  done.setUpLoadState(2);
+  ASSERT_TRUE(done.SaveMession());
+  check("an added task made runnable");
+}
+
+// A store written moments ago is compared with the bytes written (its times cannot tell a change
+// in place yet): every byte counts, wherever the pieces and the reads of the file end.
+TEST(TaskStoreKeptBytes, TheFileMustHoldExactlyThePiecesWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("store.xml"));
+  QList<QByteArray> pieces;
+  QByteArray whole;
+  int seed = 7;
+  for (const int size : {0, 1, 70000, 13, 65536, 100000, 0, 7}) {
+    QByteArray piece(size, Qt::Uninitialized);
+    for (char& ch : piece) ch = char(seed = (seed * 1103515245 + 12345) & 0x7fffffff);
+    pieces << piece;
+    whole += piece;
+  }
+  const auto holds = [&](const QByteArray& bytes, const QList<QByteArray>& kept) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return false;
+    file.close();
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    return TaskStore::fileHolds(file, kept);
+  };
+  EXPECT_TRUE(holds(whole, pieces));
+  EXPECT_TRUE(holds({}, {}));
+  EXPECT_FALSE(holds("x", {}));
+  EXPECT_FALSE(holds({}, pieces));
+  EXPECT_FALSE(holds(whole.chopped(1), pieces));
+  EXPECT_FALSE(holds(whole + 'x', pieces));
+  for (const qsizetype at : {qsizetype(0), qsizetype(1), qsizetype(65535), qsizetype(65536), qsizetype(70000),
+                             qsizetype(70013), qsizetype(131072), whole.size() - 1}) {
+    QByteArray changed = whole;
+    changed[at] = char(changed[at] ^ 0x20);
+    EXPECT_FALSE(holds(changed, pieces)) << at;
+  }
 }
 
 }  // namespace
