@@ -73,14 +73,19 @@ Parsed parse(const QByteArray& bytes) {
   }
   if (ctxt->sax) ctxt->sax->endElementNs = endElementKeepingRunnable;
   // Short texts (numbers, states) inside their nodes: fewer allocations on a large store.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   const char* encoding = readEncodingFor(bytes);
   // Our own tables read code page 936 several times faster than the system's converter; what they
   // cannot read goes to the converter, so a damaged file is judged as before.
   const std::optional<QByteArray> utf8 = encoding ? Cp936::toUtf8(bytes) : std::nullopt;
+  if (utf8) {
+    // The text is UTF-8 already, whatever the declaration says: read as it stands, rather than
+    // passed through the parser's UTF-8 "converter" (a copy of the whole text).
+    options |= XML_PARSE_IGNORE_ENC;
+    encoding = nullptr;
+  }
   const QByteArray& text = utf8 ? *utf8 : bytes;
-  xmlDoc* doc =
-      xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, utf8 ? "UTF-8" : encoding, options);
+  xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, encoding, options);
   if (doc && !xmlDocGetRootElement(doc)) {
     xmlFreeDoc(doc);
     doc = nullptr;
