@@ -53,8 +53,9 @@ QString decode(QByteArrayView bytes) {
 
 std::optional<QByteArray> toUtf8(QByteArrayView bytes) {
   QByteArray out;
-  // The most a byte can give is 3 bytes (0x80 alone, the euro sign); memory never written to is
-  // never touched, so the bound costs nothing, and the loop needs no room checks.
+  // The most a byte can give is 3 bytes (0x80 alone, the euro sign): with room for that the loop
+  // needs no checks. The text is read once and dropped, and the pages of a large buffer that are
+  // never written to are never touched.
   out.resize(bytes.size() * 3 + 8);
   char* to = out.data();
   const auto* from = reinterpret_cast<const quint8*>(bytes.data());

@@ -78,11 +78,11 @@ bool runnable(xmlDoc* doc, xmlNode* record);
 // to XPath.
 std::optional<bool> runnableByDigits(xmlNode* record);
 
-// The answer of runnable() kept on the record itself (its application pointer), so that a search
-// over a large store does not walk every record's fields again: set as the parser closes each
-// record, worked out on first use for records made since, and forgotten whenever a record's fields
-// change (every change goes through Operation::changed).
-// Whether the node is a "Mession" element on which runnable() holds.
+// Whether the node is a "Mession" element on which runnable() holds. The answer is kept on the
+// record itself (its application pointer), so that a search over a large store does not walk every
+// record's fields again: set as the parser closes each record, worked out on first use for records
+// made since, and forgotten whenever a record's fields change (every change goes through
+// Operation::changed).
 bool runnableRecord(xmlDoc* doc, xmlNode* node);
 void keepRunnable(xmlNode* record, bool runnable);
 void forgetRunnable(xmlNode* record);
