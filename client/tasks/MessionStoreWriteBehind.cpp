@@ -20,9 +20,11 @@ void writeWhenDue(const QString& path, WaitingRemovals& w, int delayMs) {
   if (w.timerSet) return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
     w.timerSet = true;
-    // A long timer may fire late, after an operation past the due time wrote these removals: it
-    // must not write the next ones long before they are due.
-    QTimer::singleShot(delayMs, app, [path, batch = w.batch] {
+    // Precise, as the due time is: a coarse timer of a large store's long delay fires up to 5 %
+    // late, so the next removal, past the due time, would write them itself and keep its caller
+    // waiting for the whole file. One that fires after an operation wrote these removals must not
+    // write the next ones long before they are due.
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, app, [path, batch = w.batch] {
       const auto waiting = waitingRemovals().find(path);
       if (waiting == waitingRemovals().end() || waiting->second.batch != batch) return;
       waiting->second.timerSet = false;
