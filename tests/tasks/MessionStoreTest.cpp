@@ -628,10 +628,10 @@ TEST(TaskStoreKeptBytes, TheFileMustHoldExactlyThePiecesWritten) {
   const QString path = dir.filePath(QStringLiteral("store.xml"));
   QList<QByteArray> pieces;
   QByteArray whole;
-  int seed = 7;
+  quint32 seed = 7;
   for (const int size : {0, 1, 70000, 13, 65536, 100000, 0, 7}) {
     QByteArray piece(size, Qt::Uninitialized);
-    for (char& ch : piece) ch = char(seed = (seed * 1103515245 + 12345) & 0x7fffffff);
+    for (char& ch : piece) ch = char((seed = seed * 1103515245u + 12345u) >> 16);
     pieces << piece;
     whole += piece;
   }
