@@ -475,6 +475,15 @@ TEST_F(WebViewTest, PlaceInTwipsIsCroppedByItsContainer) {
   view_->setParent(nullptr);
 }
 
+// Shows a view of its own with one of the dev service's test pages, loaded.
+bool shownAndLoaded(WebView& view, const QString& page) {
+  view.resize(400, 300);
+  view.show();
+  QSignalSpy done(&view, &WebView::DownloadComplete);
+  view.Navigate(DevService::httpBase() + QStringLiteral("_dev/web/") + page);
+  return done.wait(kLoadLimitMs);
+}
+
 // Work ahead on other threads reads the environment while the engine starts (fontconfig, the
 // D-Bus library): the engine's start, a page shown included, may replace values but adds no
 // variable, which would move the table those threads read.
@@ -489,11 +498,7 @@ TEST(WebEngineStart, AddsNoVariableToTheEnvironment) {
   };
   const std::set<std::string> before = names();
   WebView view;
-  view.resize(400, 300);
-  view.show();
-  QSignalSpy done(&view, &WebView::DownloadComplete);
-  view.Navigate(DevService::httpBase() + QStringLiteral("_dev/web/dialogs.html"));
-  ASSERT_TRUE(done.wait(kLoadLimitMs));
+  ASSERT_TRUE(shownAndLoaded(view, QStringLiteral("dialogs.html")));
   std::set<std::string> added;
   for (const std::string& name : names())
     if (!before.count(name)) added.insert(name);
@@ -505,11 +510,7 @@ TEST(WebEngineStart, AddsNoVariableToTheEnvironment) {
 TEST(WebEngineStart, ThePageIsComposedInSoftwareAndReachesTheWindow) {
   REQUIRE_DEVSERVICE();
   WebView view;
-  view.resize(400, 300);
-  view.show();
-  QSignalSpy done(&view, &WebView::DownloadComplete);
-  view.Navigate(DevService::httpBase() + QStringLiteral("_dev/web/colour.html"));
-  ASSERT_TRUE(done.wait(kLoadLimitMs));
+  ASSERT_TRUE(shownAndLoaded(view, QStringLiteral("colour.html")));
   auto* surface = view.findChild<QQuickWidget*>();
   ASSERT_NE(surface, nullptr);
   ASSERT_NE(surface->quickWindow()->rendererInterface(), nullptr);
